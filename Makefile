@@ -1,0 +1,30 @@
+# The two commands of the README. Everything else is CMake's.
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: run test build deps bench clean
+
+deps:
+	@scripts/deps.sh
+
+build: deps
+	@cmake -S . -B build $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build -j $(JOBS) -- --no-print-directory
+
+build-asan/CMakeCache.txt: | deps
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMOR_SANITIZE=ON >/dev/null
+
+run: build
+	@./build/velmor
+
+test: build build-asan/CMakeCache.txt
+	@cmake --build build-asan -j $(JOBS) -- --no-print-directory
+	cd build && ctest --output-on-failure -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS) -LE terminal
+
+bench: build
+	@cmake --build build --target velmor_bench -j $(JOBS)
+	@./build/bench/velmor_bench
+
+clean:
+	rm -rf build build-asan

@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmor {
+
+// Inside the program every text is code page 437, one byte per character; these
+// conversions are used only where text leaves or enters it (terminal, database).
+
+char32_t cp437_to_unicode(std::uint8_t code);
+/// The code page 437 code of a Unicode character, or nothing when it has none.
+std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point);
+
+std::string cp437_to_utf8(std::string_view cp437);
+/// Characters without a code page 437 code, and malformed UTF-8, are left out.
+std::string utf8_to_cp437(std::string_view utf8);
+
+/// Code page 437 text from a UTF-8 literal, for the program's own German texts.
+inline std::string cp(std::string_view utf8) {
+  return utf8_to_cp437(utf8);
+}
+
+}  // namespace velmor

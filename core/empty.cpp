@@ -1,0 +1,1 @@
+// Keeps a library target that has no code of its own yet.

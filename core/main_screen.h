@@ -1,0 +1,30 @@
+#pragma once
+#include <functional>
+
+#include "core/app.h"
+
+namespace velmor {
+
+/// The masks the main screen runs, filled in by main.cpp. An empty action does nothing.
+struct MainActions {
+  std::function<void(App&)> overviews;   ///< F1
+  std::function<void(App&)> print_menu;  ///< F2
+  std::function<void(App&)> calculator;  ///< F3
+  std::function<void(App&)> employer;    ///< F4
+  std::function<void(App&)> rates;       ///< F5
+  std::function<void(App&)> employees;   ///< F6
+  /// F7: may change the current trip field.
+  std::function<void(App&, int& current_field)> last_reading;
+  std::function<void(App&)> info;  ///< F8
+  /// Enter, Backspace, ordinary characters, Home, End, Up, Down, Left and Right
+  /// in the trip entry fields; may change the current trip field.
+  std::function<void(App&, int& current_field, Key)> trip_entry_key;
+};
+
+/// Draws the main screen and runs its input loop until Esc.
+void run_main_screen(App& app, const MainActions& actions);
+
+/// Start-up with the real terminal, the main screen, and the end; the exit status.
+int run_program(const MainActions& actions, Printer& printer);
+
+}  // namespace velmor

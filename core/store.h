@@ -1,0 +1,88 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/records.h"
+
+namespace velmor {
+
+/// Any storage failure; the specific ones below are what callers expect and handle.
+struct StoreError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+/// The store cannot be used at all.
+struct StoreUnavailable : StoreError {
+  using StoreError::StoreError;
+};
+/// The database file cannot be opened as this program's database (not a database,
+/// another schema, no permission). The message is one German line naming file and reason.
+struct DatabaseRefused : StoreError {
+  using StoreError::StoreError;
+};
+struct IndexNotFound : StoreError {
+  using StoreError::StoreError;
+};
+struct NoCurrentRow : StoreError {
+  using StoreError::StoreError;
+};
+struct DuplicateKey : StoreError {
+  using StoreError::StoreError;
+};
+
+enum class Table { AG, AN, KS, Reise };
+
+/// The table store: four tables in one SQLite file, each with a current index
+/// ("" for insertion order) and a current position.
+class Store {
+ public:
+  /// open_database: opens or creates the file with the four tables and the indexes
+  /// DatumIndex, SatzNrIndex and NameIndex. Throws DatabaseRefused or StoreUnavailable
+  /// and leaves a file it refuses exactly as it was.
+  static std::unique_ptr<Store> open_database(const std::string& path = "VELMOR.DAT");
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  std::int32_t row_count(Table t);
+  /// Makes the index current and its first row the current row; IndexNotFound otherwise.
+  void set_index(Table t, std::string_view index_name);
+  void move_first(Table t);
+  void move_last(Table t);
+  void move_next(Table t);
+  void move_previous(Table t);
+  bool at_end(Table t);
+  bool at_beginning(Table t);
+  /// On the current index: the first row whose key equals the text (for DatumIndex the
+  /// text's first 6 characters are DATUM and the rest NAME), else no current row.
+  void seek_equal(Table t, std::string_view key);
+
+  // The record's type names its table.
+  void retrieve_row(AGRecord& r);
+  void retrieve_row(ANRecord& r);
+  void retrieve_row(KSRecord& r);
+  void retrieve_row(ReiseRecord& r);
+  void insert_row(const AGRecord& r);
+  void insert_row(const ANRecord& r);
+  void insert_row(const KSRecord& r);
+  void insert_row(const ReiseRecord& r);
+  void update_row(const AGRecord& r);
+  void update_row(const ANRecord& r);
+  void update_row(const KSRecord& r);
+  void update_row(const ReiseRecord& r);
+  void delete_row(Table t);
+
+  /// Runs the writes of fn as one transaction: all of them stay, or none.
+  void in_transaction(const std::function<void()>& fn);
+
+  struct Impl;
+
+ private:
+  explicit Store(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace velmor

@@ -1,0 +1,4 @@
+// velmor: business-travel days, their allowances and the papers for the tax office.
+int main() {
+  return 0;
+}

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian packages velmor needs to build and test; prints the one
+# command to run when it cannot install them itself.
+set -euo pipefail
+packages=(cmake g++ make pkg-config libncurses-dev libsqlite3-dev libgtest-dev
+          libgmock-dev libbenchmark-dev libvterm-dev sqlite3)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q >/dev/null
+  apt-get install -y -q "${missing[@]}" >/dev/null
+else
+  echo "velmor braucht noch: sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi
