@@ -70,7 +70,16 @@ void Console::flush() {
 }
 
 void Console::pump() {
-  while (auto event = terminal_.poll_event()) queue_.push_back(*event);
+  while (auto event = terminal_.poll_event()) {
+    // Without a mouse nothing takes mouse events; kept, they would block every key behind them.
+    if (std::holds_alternative<MouseEvent>(*event) && !has_mouse()) continue;
+    queue_.push_back(*event);
+  }
+}
+
+bool Console::key_waiting() {
+  pump();
+  return !queue_.empty() && std::holds_alternative<Key>(queue_.front());
 }
 
 std::optional<Key> Console::read_key() {

@@ -69,6 +69,8 @@ class Console {
   bool mouse_event_waiting() const {
     return !queue_.empty() && std::holds_alternative<MouseEvent>(queue_.front());
   }
+  /// True when a key is at the front of the queue; it stays there for read_key.
+  bool key_waiting();
 
   const ScreenModel& model() const { return model_; }
   ScreenModel& model() { return model_; }

@@ -2,15 +2,31 @@
 
 namespace velmor {
 
+void ScriptedTerminal::render(const ScreenModel& model) {
+  last_render = model;
+  ++renders;
+  if (!events_.empty() && !events_.front()) {
+    shown_at_pause.push_back(model);
+    events_.pop_front();
+  }
+}
+
 std::optional<InputEvent> ScriptedTerminal::poll_event() {
-  if (events_.empty()) return std::nullopt;
-  InputEvent e = events_.front();
+  if (events_.empty() || !events_.front()) return std::nullopt;
+  InputEvent e = *events_.front();
   events_.pop_front();
   return e;
 }
 
 void ScriptedTerminal::wait_event() {
+  // A program that waits without showing the screen first still passes a pause.
+  if (!events_.empty() && !events_.front()) events_.pop_front();
   if (events_.empty()) throw ScriptExhausted();
+}
+
+ScriptedTerminal& ScriptedTerminal::pause() {
+  events_.push_back(std::nullopt);
+  return *this;
 }
 
 ScriptedTerminal& ScriptedTerminal::key(Key k) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <deque>
 #include <stdexcept>
+#include <vector>
 
 #include "core/terminal.h"
 
@@ -16,10 +17,7 @@ class ScriptedTerminal : public Terminal {
  public:
   explicit ScriptedTerminal(bool mouse = true) : mouse_(mouse) {}
 
-  void render(const ScreenModel& model) override {
-    last_render = model;
-    ++renders;
-  }
+  void render(const ScreenModel& model) override;
   std::optional<InputEvent> poll_event() override;
   void wait_event() override;
   void beep() override { ++beeps; }
@@ -39,6 +37,9 @@ class ScriptedTerminal : public Terminal {
   ScriptedTerminal& click(int row, int col, int button = 1) {
     return press(row, col, button).release(row, col, button);
   }
+  /// Nothing more arrives until the program has shown the screen, as it does when it
+  /// finds no input waiting; that screen is kept in `shown_at_pause`.
+  ScriptedTerminal& pause();
   /// Events delivered only by polling: a wait with nothing else left throws.
   bool empty() const { return events_.empty(); }
   std::size_t pending() const { return events_.size(); }
@@ -46,10 +47,12 @@ class ScriptedTerminal : public Terminal {
   int beeps = 0;
   int renders = 0;
   ScreenModel last_render;
+  /// The screen as shown at each pause of the script, in order.
+  std::vector<ScreenModel> shown_at_pause;
 
  private:
   bool mouse_;
-  std::deque<InputEvent> events_;
+  std::deque<std::optional<InputEvent>> events_;  ///< nothing: a pause
 };
 
 }  // namespace velmor
