@@ -1,0 +1,561 @@
+#include "core/ncurses_terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <deque>
+#include <string>
+
+#include "core/cp437.h"
+
+// curses last: it defines macros with common names.
+#include <curses.h>
+
+namespace velmor {
+
+namespace {
+
+// A signal handler can only set flags and write to a pipe, so this one piece of
+// state is process-wide; NcursesTerminal sets it up and takes it down.
+volatile std::sig_atomic_t g_ending_signal = 0;
+volatile std::sig_atomic_t g_resized = 0;
+volatile int g_wake_fd = -1;
+
+void on_signal(int sig) {
+  int saved_errno = errno;
+  if (sig == SIGWINCH)
+    g_resized = 1;
+  else
+    g_ending_signal = sig;
+  if (g_wake_fd >= 0) {
+    char byte = 0;
+    [[maybe_unused]] ssize_t n = ::write(g_wake_fd, &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+constexpr std::array kCaughtSignals{SIGTERM, SIGHUP, SIGINT, SIGWINCH};
+
+constexpr int kEsc = 27;
+constexpr int kEscDelayMs = 25;
+
+// The palette is numbered in PC order (1 blue, 4 red, 3 cyan, 6 brown); curses swaps
+// blue with red and cyan with brown.
+constexpr std::array<short, 8> kCursesColour{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                             COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// DECSCUSR shapes.
+constexpr int kSteadyBlock = 2;
+constexpr int kSteadyUnderline = 4;
+
+// Curses key codes with a scan code of their own; every other curses key becomes
+// scan::Unknown. The keypad's corner keys (numeric keypad without Num Lock) act as
+// the keys printed on them.
+struct KeyCode {
+  int curses;
+  std::uint8_t scan;
+};
+constexpr KeyCode kKeyCodes[] = {
+    {KEY_F(1), scan::F1},       {KEY_F(2), scan::F2},     {KEY_F(3), scan::F3},
+    {KEY_F(4), scan::F4},       {KEY_F(5), scan::F5},     {KEY_F(6), scan::F6},
+    {KEY_F(7), scan::F7},       {KEY_F(8), scan::F8},     {KEY_F(9), scan::F9},
+    {KEY_F(10), scan::F10},     {KEY_HOME, scan::Home},   {KEY_A1, scan::Home},
+    {KEY_UP, scan::Up},         {KEY_PPAGE, scan::PgUp},  {KEY_A3, scan::PgUp},
+    {KEY_LEFT, scan::Left},     {KEY_RIGHT, scan::Right}, {KEY_END, scan::End},
+    {KEY_C1, scan::End},        {KEY_DOWN, scan::Down},   {KEY_NPAGE, scan::PgDn},
+    {KEY_C3, scan::PgDn},       {KEY_IC, scan::Ins},      {KEY_DC, scan::Del},
+    {KEY_BTAB, scan::ShiftTab},
+};
+
+// Line-drawing fallback outside a UTF-8 locale: the lines a code page 437 box
+// character joins (up, down, left, right) pick the nearest single-line ACS glyph.
+enum : std::uint8_t { U = 1, D = 2, L = 4, R = 8 };
+constexpr std::uint8_t kBoxJoins[0xDA - 0xB3 + 1] = {
+    U | D,     U | D | L,     U | D | L,     U | D | L, D | L,         D | L,     U | D | L,
+    U | D,     D | L,         U | L,         U | L,     U | L,         D | L,     U | R,
+    U | L | R, D | L | R,     U | D | R,     L | R,     U | D | L | R, U | D | R, U | D | R,
+    U | R,     D | R,         U | L | R,     D | L | R, U | D | R,     L | R,     U | D | L | R,
+    U | L | R, U | L | R,     D | L | R,     D | L | R, U | R,         U | R,     D | R,
+    D | R,     U | D | L | R, U | D | L | R, U | L,     D | R,
+};
+
+chtype acs_for(std::uint8_t code) {
+  if (code >= 0xB0 && code <= 0xB2) return ACS_CKBOARD;
+  if (code >= 0xDB && code <= 0xDF) return ACS_BLOCK;
+  if (code < 0xB3 || code > 0xDA) return 0;
+  switch (kBoxJoins[code - 0xB3]) {
+    case U | D:
+      return ACS_VLINE;
+    case L | R:
+      return ACS_HLINE;
+    case D | R:
+      return ACS_ULCORNER;
+    case D | L:
+      return ACS_URCORNER;
+    case U | R:
+      return ACS_LLCORNER;
+    case U | L:
+      return ACS_LRCORNER;
+    case U | D | R:
+      return ACS_LTEE;
+    case U | D | L:
+      return ACS_RTEE;
+    case D | L | R:
+      return ACS_TTEE;
+    case U | L | R:
+      return ACS_BTEE;
+    default:
+      return ACS_PLUS;
+  }
+}
+
+bool valid_capability(const char* cap) {
+  return cap != nullptr && cap != reinterpret_cast<const char*>(-1);
+}
+
+/// Sets the locale from the environment and reports whether it is UTF-8; a terminal
+/// whose environment names no UTF-8 locale still gets one where the machine has it.
+bool choose_utf8_locale() {
+  std::setlocale(LC_ALL, "");
+  // Numbers are formatted by the program's own code; keep the C conventions anyway.
+  std::setlocale(LC_NUMERIC, "C");
+  auto is_utf8 = [] { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; };
+  if (is_utf8()) return true;
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && is_utf8()) return true;
+  std::setlocale(LC_CTYPE, "");
+  return false;
+}
+
+}  // namespace
+
+struct NcursesTerminal::Impl {
+  enum class Colours { None, Eight, Sixteen };
+
+  SCREEN* screen = nullptr;
+  bool utf8 = false;
+  Colours colours = Colours::None;
+  bool mouse = false;
+  const char* set_shape = nullptr;    // terminfo Ss: DECSCUSR
+  const char* reset_shape = nullptr;  // terminfo Se
+  std::array<wchar_t, 256> glyphs{};  // per code page 437 code
+  std::array<chtype, 256> acs{};      // line drawing outside UTF-8, 0 where none
+
+  ScreenModel wanted;  // the last model given to render
+  bool have_model = false;
+  ScreenModel shown;  // what the terminal shows of it
+  bool shown_valid = false;
+  int shown_visibility = -1;
+  int shown_shape = -1;
+  bool too_small = false;
+  bool hung_up = false;
+  std::deque<InputEvent> pending;
+
+  int wake_read = -1;
+  int wake_write = -1;
+  std::array<struct sigaction, kCaughtSignals.size()> old_actions{};
+  bool signals_installed = false;
+
+  Impl();
+  ~Impl();
+  void install_signals();
+  void remove_signals();
+  void keep_normal_screen();
+  void set_up_colours();
+  void set_up_glyphs();
+  short pair_for(const Cell& cell, attr_t& attrs) const;
+  void put_cell(int row, int col, const Cell& cell);
+  void place_cursor(const CursorState& cursor);
+  void draw(const ScreenModel& model);
+  void repaint();
+  void show_too_small();
+  void take_new_size();
+  std::optional<InputEvent> from_key_code(wint_t code);
+  std::optional<InputEvent> after_escape();
+  std::optional<MouseEvent> mouse_event();
+};
+
+NcursesTerminal::Impl::Impl() {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
+    throw TerminalUnavailable("velmor braucht ein Terminal als Ein- und Ausgabe");
+  utf8 = choose_utf8_locale();
+
+  int fds[2];
+  if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0)
+    throw TerminalUnavailable(std::string("Terminal nicht nutzbar: ") + std::strerror(errno));
+  wake_read = fds[0];
+  wake_write = fds[1];
+  // Ours before curses starts, so that curses installs no handlers of its own for them.
+  install_signals();
+
+  screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    const char* term = std::getenv("TERM");
+    remove_signals();
+    throw TerminalUnavailable(std::string("Terminal nicht nutzbar: TERM=") +
+                              (term ? term : "(nicht gesetzt)"));
+  }
+  keep_normal_screen();
+  raw();  // Ctrl+C, Ctrl+S, Ctrl+Z arrive as characters
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  scrollok(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  set_escdelay(kEscDelayMs);
+
+  set_up_colours();
+  set_up_glyphs();
+
+  mouse = mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED,
+                    nullptr) != 0 &&
+          ::has_mouse();
+  // Press and release are the program's own business: no click resolution.
+  mouseinterval(0);
+
+  if (char* ss = tigetstr(const_cast<char*>("Ss")); valid_capability(ss)) set_shape = ss;
+  if (char* se = tigetstr(const_cast<char*>("Se")); valid_capability(se)) reset_shape = se;
+
+  repaint();
+}
+
+NcursesTerminal::Impl::~Impl() {
+  if (screen != nullptr) {
+    if (reset_shape != nullptr) putp(reset_shape);
+    curs_set(1);
+    endwin();  // also ends mouse reporting and the keypad mode
+    // endwin leaves the cursor on the last row; the cleared screen starts at the top.
+    std::fputs("\033[H", stdout);
+    std::fflush(stdout);
+    delscreen(screen);
+  }
+  remove_signals();
+}
+
+void NcursesTerminal::Impl::install_signals() {
+  g_ending_signal = 0;
+  g_resized = 0;
+  g_wake_fd = wake_write;
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a signal wakes the blocking wait
+  for (std::size_t i = 0; i < kCaughtSignals.size(); ++i)
+    sigaction(kCaughtSignals[i], &action, &old_actions[i]);
+  signals_installed = true;
+}
+
+void NcursesTerminal::Impl::remove_signals() {
+  if (signals_installed) {
+    for (std::size_t i = 0; i < kCaughtSignals.size(); ++i)
+      sigaction(kCaughtSignals[i], &old_actions[i], nullptr);
+    signals_installed = false;
+  }
+  g_wake_fd = -1;
+  if (wake_read >= 0) ::close(wake_read);
+  if (wake_write >= 0) ::close(wake_write);
+  wake_read = wake_write = -1;
+}
+
+void NcursesTerminal::Impl::set_up_colours() {
+  if (!has_colors() || start_color() == ERR) return;
+  if (COLORS >= 16 && COLOR_PAIRS > 8 * 16) {
+    colours = Colours::Sixteen;
+    for (int bg = 0; bg < 8; ++bg)
+      for (int fg = 0; fg < 16; ++fg)
+        init_pair(static_cast<short>(1 + bg * 16 + fg),
+                  static_cast<short>(kCursesColour[fg & 7] + (fg & 8)), kCursesColour[bg]);
+  } else if (COLOR_PAIRS >= 8 * 8) {
+    // Bright foregrounds become bold. Pair 0 is fixed to white on black, so the
+    // combination 7 on 0 uses it and its own slot holds black on black.
+    colours = Colours::Eight;
+    for (int bg = 0; bg < 8; ++bg)
+      for (int fg = 0; fg < 8; ++fg) {
+        int index = bg * 8 + fg;
+        if (index == 7) continue;
+        init_pair(static_cast<short>(index == 0 ? 7 : index), kCursesColour[fg], kCursesColour[bg]);
+      }
+  }
+}
+
+void NcursesTerminal::Impl::set_up_glyphs() {
+  for (int code = 0; code < 256; ++code) {
+    char32_t u = code == 0 ? U' ' : cp437_to_unicode(static_cast<std::uint8_t>(code));
+    if (u < 0x20 || u == 0x7F) u = U' ';
+    if (!utf8) {
+      acs[code] = acs_for(static_cast<std::uint8_t>(code));
+      // Outside UTF-8 a character shows only where the locale's code set has it.
+      char buffer[MB_LEN_MAX];
+      std::mbstate_t state{};
+      if (u >= 0x80 && std::wcrtomb(buffer, static_cast<wchar_t>(u), &state) == std::size_t(-1))
+        u = U'?';
+    }
+    glyphs[code] = static_cast<wchar_t>(u);
+  }
+}
+
+short NcursesTerminal::Impl::pair_for(const Cell& cell, attr_t& attrs) const {
+  int fg = cell.fg & 15, bg = cell.bg & 7;
+  switch (colours) {
+    case Colours::Sixteen:
+      return static_cast<short>(1 + bg * 16 + fg);
+    case Colours::Eight: {
+      if (fg & 8) attrs |= A_BOLD;
+      int index = bg * 8 + (fg & 7);
+      return static_cast<short>(index == 7 ? 0 : index == 0 ? 7 : index);
+    }
+    case Colours::None:
+      if (fg & 8) attrs |= A_BOLD;
+      if (bg == 7) attrs |= A_REVERSE;
+      return 0;
+  }
+  return 0;
+}
+
+void NcursesTerminal::Impl::put_cell(int row, int col, const Cell& cell) {
+  attr_t attrs = A_NORMAL;
+  short pair = pair_for(cell, attrs);
+  if (cell.blink) attrs |= A_BLINK;  // terminals that cannot blink show it steady
+  // Writing the bottom-right cell returns ERR although it is drawn; nothing to handle.
+  if (chtype line = acs[cell.ch]) {
+    mvwaddch(stdscr, row - 1, col - 1, line | attrs | COLOR_PAIR(pair));
+    return;
+  }
+  const wchar_t text[2] = {glyphs[cell.ch], L'\0'};
+  cchar_t wide;
+  setcchar(&wide, text, attrs, pair, nullptr);
+  mvwadd_wch(stdscr, row - 1, col - 1, &wide);
+}
+
+void NcursesTerminal::Impl::place_cursor(const CursorState& cursor) {
+  wmove(stdscr, cursor.row - 1, cursor.col - 1);
+  int visibility = cursor.visible ? 1 : 0;
+  if (visibility != shown_visibility) {
+    curs_set(visibility);
+    shown_visibility = visibility;
+  }
+  if (cursor.visible && set_shape != nullptr) {
+    int shape = cursor.first_line >= 5 ? kSteadyUnderline : kSteadyBlock;
+    if (shape != shown_shape) {
+      putp(tiparm(set_shape, shape));
+      shown_shape = shape;
+    }
+  }
+}
+
+void NcursesTerminal::Impl::draw(const ScreenModel& model) {
+  wanted = model;
+  have_model = true;
+  if (too_small) return;
+  bool changed = !shown_valid || !(shown.cursor == model.cursor);
+  for (int row = 1; row <= kRows; ++row)
+    for (int col = 1; col <= kCols; ++col) {
+      const Cell& cell = model.at(row, col);
+      if (shown_valid && shown.at(row, col) == cell) continue;
+      put_cell(row, col, cell);
+      changed = true;
+    }
+  if (!changed) return;
+  place_cursor(model.cursor);
+  wnoutrefresh(stdscr);
+  doupdate();
+  shown = model;
+  shown_valid = true;
+}
+
+void NcursesTerminal::Impl::repaint() {
+  too_small = LINES < kRows || COLS < kCols;
+  attr_t attrs = A_NORMAL;
+  short pair = pair_for(Cell{}, attrs);
+  wbkgdset(stdscr, static_cast<chtype>(' ') | attrs | COLOR_PAIR(pair));
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  shown_valid = false;
+  shown_visibility = -1;
+  if (too_small) {
+    show_too_small();
+  } else if (have_model) {
+    draw(wanted);
+  } else {
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+}
+
+void NcursesTerminal::Impl::show_too_small() {
+  std::wstring line = utf8 ? L"Fenster zu klein: bitte mindestens 80×25 Zeichen"
+                           : L"Fenster zu klein: bitte mindestens 80x25 Zeichen";
+  line +=
+      L" (jetzt " + std::to_wstring(COLS) + (utf8 ? L"×" : L"x") + std::to_wstring(LINES) + L")";
+  mvwaddnwstr(stdscr, 0, 0, line.c_str(), std::min<int>(static_cast<int>(line.size()), COLS));
+  curs_set(0);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void NcursesTerminal::Impl::take_new_size() {
+  g_resized = 0;
+  struct winsize size {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    resize_term(size.ws_row, size.ws_col);
+  repaint();
+}
+
+std::optional<MouseEvent> NcursesTerminal::Impl::mouse_event() {
+  MEVENT event{};
+  if (getmouse(&event) != OK || too_small) return std::nullopt;
+  struct Meaning {
+    mmask_t bit;
+    MouseEvent::Kind kind;
+    int button;
+  };
+  static constexpr Meaning kMeanings[] = {
+      {BUTTON1_PRESSED, MouseEvent::Kind::Press, 1},
+      {BUTTON1_RELEASED, MouseEvent::Kind::Release, 1},
+      {BUTTON3_PRESSED, MouseEvent::Kind::Press, 3},
+      {BUTTON3_RELEASED, MouseEvent::Kind::Release, 3},
+  };
+  for (const auto& m : kMeanings)
+    if (event.bstate & m.bit) return MouseEvent{m.kind, m.button, event.y + 1, event.x + 1};
+  return std::nullopt;
+}
+
+std::optional<InputEvent> NcursesTerminal::Impl::from_key_code(wint_t code) {
+  switch (code) {
+    case KEY_MOUSE:
+      if (auto m = mouse_event()) return *m;
+      return std::nullopt;
+    case KEY_RESIZE:
+      repaint();
+      return std::nullopt;
+    case KEY_ENTER:
+      return Key::character(key::Enter);
+    case KEY_BACKSPACE:
+      return Key::character(key::Backspace);
+    default:
+      break;
+  }
+  for (const auto& k : kKeyCodes)
+    if (static_cast<wint_t>(k.curses) == code) return Key::extended(k.scan);
+  return Key::extended(scan::Unknown);
+}
+
+// An Esc with further input right behind it was sent by a key (Alt+letter, a sequence
+// curses does not know): it is one unknown key, never Esc. curses has waited
+// ESCDELAY for a continuation already, so a lone Esc is one with nothing behind it.
+std::optional<InputEvent> NcursesTerminal::Impl::after_escape() {
+  wint_t next = 0;
+  int rc = wget_wch(stdscr, &next);
+  if (rc == ERR) return Key::character(key::Esc);
+  if (rc == KEY_CODE_YES) {
+    if (next == KEY_MOUSE || next == KEY_RESIZE) {
+      if (auto event = from_key_code(next)) pending.push_back(*event);
+      return Key::character(key::Esc);
+    }
+    return Key::extended(scan::Unknown);
+  }
+  if (next == '[' || next == 'O') {
+    // The rest of a control sequence: parameters and intermediates, then one final byte.
+    while (wget_wch(stdscr, &next) == OK && next >= 0x20 && next <= 0x3F) {
+    }
+  }
+  return Key::extended(scan::Unknown);
+}
+
+NcursesTerminal::NcursesTerminal() : impl_(std::make_unique<Impl>()) {}
+
+NcursesTerminal::~NcursesTerminal() = default;
+
+void NcursesTerminal::render(const ScreenModel& model) {
+  impl_->draw(model);
+}
+
+std::optional<InputEvent> NcursesTerminal::poll_event() {
+  Impl& t = *impl_;
+  if (g_ending_signal != 0) throw TerminalClosed{g_ending_signal};
+  if (t.hung_up) throw TerminalClosed{0};
+  if (g_resized != 0) t.take_new_size();
+  if (!t.pending.empty()) {
+    InputEvent event = t.pending.front();
+    t.pending.pop_front();
+    return event;
+  }
+  for (;;) {
+    wint_t wc = 0;
+    int rc = wget_wch(stdscr, &wc);
+    if (rc == ERR) return std::nullopt;
+    if (rc == KEY_CODE_YES) {
+      if (auto event = t.from_key_code(wc)) return event;
+      continue;
+    }
+    switch (wc) {
+      case kEsc:
+        return t.after_escape();
+      case '\r':
+      case '\n':
+        return Key::character(key::Enter);
+      case 127:
+      case '\b':
+        return Key::character(key::Backspace);
+      case 0:
+        return Key::extended(scan::Unknown);
+      default:
+        break;
+    }
+    if (wc < 0x20) return Key::character(static_cast<std::uint8_t>(wc));
+    // A character without a code page 437 code is ignored.
+    if (auto code = unicode_to_cp437(static_cast<char32_t>(wc))) return Key::character(*code);
+  }
+}
+
+void NcursesTerminal::wait_event() {
+  Impl& t = *impl_;
+  if (!t.pending.empty() || g_ending_signal != 0 || g_resized != 0 || t.hung_up) return;
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {t.wake_read, POLLIN, 0}};
+  if (::poll(fds, 2, -1) < 0) return;  // interrupted by a signal: the caller looks again
+  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) t.hung_up = true;
+  if (fds[1].revents & POLLIN) {
+    char drain[64];
+    while (::read(t.wake_read, drain, sizeof drain) > 0) {
+    }
+  }
+}
+
+void NcursesTerminal::beep() {
+  ::beep();
+}
+
+bool NcursesTerminal::has_mouse() const {
+  return impl_->mouse;
+}
+
+}  // namespace velmor
+
+// The terminfo names are macros for fields of the current terminal; kept apart at the
+// end of the file because term.h defines hundreds of them with everyday names.
+#include <term.h>
+
+namespace velmor {
+
+// The screen is not switched to the terminal's alternate screen: what the program
+// leaves behind (the cleared screen) stays. curses sends the switch while it starts;
+// switching straight back and forgetting both strings keeps the normal screen.
+void NcursesTerminal::Impl::keep_normal_screen() {
+  if (exit_ca_mode != nullptr) putp(exit_ca_mode);
+  enter_ca_mode = nullptr;
+  exit_ca_mode = nullptr;
+}
+
+}  // namespace velmor
