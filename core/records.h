@@ -105,10 +105,13 @@ struct ReiseRecord {
   friend bool operator==(const ReiseRecord&, const ReiseRecord&) = default;
 };
 
-/// The record number text: digits right-aligned in three characters.
+/// The record number text: digits right-aligned in three characters (0 to 999;
+/// std::out_of_range beyond, which three characters cannot hold).
 std::string record_number_text(int number);
 /// JJMMTT from MMJJ and TT.
 std::string datum_from(std::string_view mj, std::string_view tag);
+/// JJMMTT from a date typed as TTMMJJ (period limits of the overviews and the print menu).
+std::string datum_from_ttmmjj(std::string_view ttmmjj);
 
 /// The four shared current records: what one mask leaves here the next one finds.
 struct Records {

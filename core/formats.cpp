@@ -1,0 +1,184 @@
+#include "core/formats.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+
+namespace velmor {
+
+double number_value(std::string_view text) {
+  // The characters read are collected first and converted by from_chars, which knows
+  // no locale: a German LC_NUMERIC cannot change what "." means.
+  bool negative = false;
+  bool sign_allowed = true;
+  bool any_digit = false;
+  bool in_fraction = false;
+  std::string number = "0";  // so that ".5" reads as 0.5
+  for (char c : text) {
+    if (c == ' ') continue;
+    if (sign_allowed && (c == '-' || c == '+')) {
+      negative = c == '-';
+      sign_allowed = false;
+      continue;
+    }
+    sign_allowed = false;
+    if (c >= '0' && c <= '9') {
+      number += c;
+      any_digit = true;
+    } else if (c == '.' && !in_fraction) {
+      number += c;
+      in_fraction = true;
+    } else {
+      break;
+    }
+  }
+  if (!any_digit) return 0.0;
+  double value = 0.0;
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Beyond a double: too many integer digits, or a fraction too small to hold.
+    const std::string_view integer = std::string_view(number).substr(0, number.find('.'));
+    value = integer.find_first_not_of('0') != std::string_view::npos ? HUGE_VAL : 0.0;
+  }
+  return negative ? -value : value;
+}
+
+namespace {
+
+std::string digits_of(std::uint64_t magnitude) {
+  return std::to_string(magnitude);
+}
+
+std::uint64_t magnitude_of(std::int64_t value) {
+  // Negating in unsigned arithmetic also serves the most negative value.
+  return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+}
+
+}  // namespace
+
+std::string plain_number(std::int64_t value) {
+  return (value < 0 ? "-" : " ") + digits_of(magnitude_of(value));
+}
+
+std::string plain_number(Currency value) {
+  const std::uint64_t magnitude = magnitude_of(value.ticks());
+  const auto scale = static_cast<std::uint64_t>(Currency::kScale);
+  std::string text = (value.ticks() < 0 ? "-" : " ") + digits_of(magnitude / scale);
+  if (const std::uint64_t fraction = magnitude % scale; fraction != 0) {
+    std::string fraction_digits = std::to_string(fraction + scale).substr(1);  // four digits
+    while (fraction_digits.back() == '0') fraction_digits.pop_back();
+    text += '.' + fraction_digits;
+  }
+  return text;
+}
+
+std::string plain_number_trimmed(std::int64_t value) {
+  const std::string text = plain_number(value);
+  return text[0] == ' ' ? text.substr(1) : text;
+}
+
+std::string plain_number_trimmed(Currency value) {
+  const std::string text = plain_number(value);
+  return text[0] == ' ' ? text.substr(1) : text;
+}
+
+std::string right_aligned(std::string_view text, std::size_t n) {
+  if (text.size() >= n) return std::string(text.substr(0, n));
+  return std::string(n - text.size(), ' ') + std::string(text);
+}
+
+namespace {
+
+struct Pattern {
+  std::string integer_positions;   ///< "0" and "#" before the comma, "." left out
+  std::string fraction_positions;  ///< "0" and "#" after the comma
+  bool thousands = false;
+};
+
+Pattern parse_pattern(std::string_view pattern) {
+  Pattern p;
+  bool after_comma = false;
+  for (char c : pattern) {
+    if (c == ',') {
+      after_comma = true;
+    } else if (c == '.') {
+      p.thousands = true;
+    } else if (c == '0' || c == '#') {
+      (after_comma ? p.fraction_positions : p.integer_positions) += c;
+    }
+  }
+  return p;
+}
+
+}  // namespace
+
+std::string patterned(double value, std::string_view pattern) {
+  const Pattern p = parse_pattern(pattern);
+  // A value without digits (infinite, not a number) is shown as the largest one, so
+  // that it stays recognisably too long for any field.
+  if (!std::isfinite(value)) value = std::signbit(value) && !std::isnan(value) ? -DBL_MAX : DBL_MAX;
+
+  // The exact decimal digits, rounded to the pattern's decimals, in the C form
+  // "[-]digits[.digits]" whatever the locale.
+  const int decimals = static_cast<int>(p.fraction_positions.size());
+  std::string buffer(DBL_MAX_10_EXP + 8 + p.fraction_positions.size(), '\0');
+  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                       std::chars_format::fixed, decimals);
+  std::string_view c_text(buffer.data(),
+                          ec == std::errc() ? static_cast<std::size_t>(end - buffer.data()) : 0);
+
+  const bool negative = !c_text.empty() && c_text.front() == '-';
+  if (negative) c_text.remove_prefix(1);
+  const std::size_t point = std::min(c_text.find('.'), c_text.size());
+  std::string_view integer_digits = c_text.substr(0, point);
+  std::string fraction_digits(c_text.substr(std::min(point + 1, c_text.size())));
+  while (!integer_digits.empty() && integer_digits.front() == '0') integer_digits.remove_prefix(1);
+
+  // A "0" position fills every position to its right as well.
+  const std::size_t leftmost_zero = p.integer_positions.find('0');
+  const std::size_t min_digits =
+      leftmost_zero == std::string::npos ? 0 : p.integer_positions.size() - leftmost_zero;
+  std::string integer_part(integer_digits);
+  if (integer_part.size() < min_digits)
+    integer_part.insert(0, min_digits - integer_part.size(), '0');
+  if (p.thousands) {
+    for (std::size_t i = integer_part.size(); i > 3; i -= 3) integer_part.insert(i - 3, 1, '.');
+  }
+
+  // "#" after the comma drops a zero at the end of the fraction.
+  std::size_t shown_decimals = fraction_digits.size();
+  while (shown_decimals > 0 && p.fraction_positions[shown_decimals - 1] == '#' &&
+         fraction_digits[shown_decimals - 1] == '0')
+    --shown_decimals;
+  fraction_digits.resize(shown_decimals);
+
+  const bool zero =
+      integer_digits.empty() &&
+      std::all_of(fraction_digits.begin(), fraction_digits.end(), [](char c) { return c == '0'; });
+  std::string text = negative && !zero ? "-" : "";
+  text += integer_part;
+  if (!fraction_digits.empty()) text += ',' + fraction_digits;
+  return text;
+}
+
+std::string fixed_width(std::string_view text, std::size_t n) {
+  std::string out(text.substr(0, std::min(text.size(), n)));
+  out.resize(n, ' ');
+  return out;
+}
+
+bool is_blank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+std::string_view trim_right(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? text.substr(0, 0) : text.substr(0, last + 1);
+}
+
+bool contains_blank(std::string_view text) {
+  return text.find(' ') != std::string_view::npos;
+}
+
+}  // namespace velmor
