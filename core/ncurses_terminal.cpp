@@ -120,6 +120,11 @@ chtype acs_for(std::uint8_t code) {
   }
 }
 
+/// Sends a terminfo string at once. curses keeps its own output buffer, and putp would
+/// go through another; call this only when the curses buffer is empty (after doupdate
+/// or endwin), so that the order on the terminal is the order of the calls.
+void send_now(const char* cap);
+
 bool valid_capability(const char* cap) {
   return cap != nullptr && cap != reinterpret_cast<const char*>(-1);
 }
@@ -176,6 +181,7 @@ struct NcursesTerminal::Impl {
   short pair_for(const Cell& cell, attr_t& attrs) const;
   void put_cell(int row, int col, const Cell& cell);
   void place_cursor(const CursorState& cursor);
+  void set_cursor_shape(const CursorState& cursor);
   void draw(const ScreenModel& model);
   void repaint();
   void show_too_small();
@@ -233,12 +239,11 @@ NcursesTerminal::Impl::Impl() {
 
 NcursesTerminal::Impl::~Impl() {
   if (screen != nullptr) {
-    if (reset_shape != nullptr) putp(reset_shape);
     curs_set(1);
     endwin();  // also ends mouse reporting and the keypad mode
+    if (reset_shape != nullptr && shown_shape >= 0) send_now(reset_shape);
     // endwin leaves the cursor on the last row; the cleared screen starts at the top.
-    std::fputs("\033[H", stdout);
-    std::fflush(stdout);
+    if (char* home = tigetstr(const_cast<char*>("home")); valid_capability(home)) send_now(home);
     delscreen(screen);
   }
   remove_signals();
@@ -346,13 +351,14 @@ void NcursesTerminal::Impl::place_cursor(const CursorState& cursor) {
     curs_set(visibility);
     shown_visibility = visibility;
   }
-  if (cursor.visible && set_shape != nullptr) {
-    int shape = cursor.first_line >= 5 ? kSteadyUnderline : kSteadyBlock;
-    if (shape != shown_shape) {
-      putp(tiparm(set_shape, shape));
-      shown_shape = shape;
-    }
-  }
+}
+
+void NcursesTerminal::Impl::set_cursor_shape(const CursorState& cursor) {
+  if (!cursor.visible || set_shape == nullptr) return;
+  int shape = cursor.first_line >= 5 ? kSteadyUnderline : kSteadyBlock;
+  if (shape == shown_shape) return;
+  send_now(tiparm(set_shape, shape));
+  shown_shape = shape;
 }
 
 void NcursesTerminal::Impl::draw(const ScreenModel& model) {
@@ -371,6 +377,7 @@ void NcursesTerminal::Impl::draw(const ScreenModel& model) {
   place_cursor(model.cursor);
   wnoutrefresh(stdscr);
   doupdate();
+  set_cursor_shape(model.cursor);
   shown = model;
   shown_valid = true;
 }
@@ -549,13 +556,27 @@ bool NcursesTerminal::has_mouse() const {
 
 namespace velmor {
 
+namespace {
+
+void send_now(const char* cap) {
+  tputs(cap, 1, std::putchar);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
 // The screen is not switched to the terminal's alternate screen: what the program
-// leaves behind (the cleared screen) stays. curses sends the switch while it starts;
-// switching straight back and forgetting both strings keeps the normal screen.
+// leaves behind (the cleared screen) stays. curses sends the switch as it starts;
+// once that is out, switching straight back and forgetting both strings keeps the
+// normal screen for the whole run.
 void NcursesTerminal::Impl::keep_normal_screen() {
-  if (exit_ca_mode != nullptr) putp(exit_ca_mode);
+  if (exit_ca_mode == nullptr) return;
+  wnoutrefresh(stdscr);
+  doupdate();
+  send_now(exit_ca_mode);
   enter_ca_mode = nullptr;
   exit_ca_mode = nullptr;
+  clearok(curscr, TRUE);
 }
 
 }  // namespace velmor
