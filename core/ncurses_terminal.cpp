@@ -55,6 +55,16 @@ constexpr int kEscDelayMs = 25;
 constexpr std::array<short, 8> kCursesColour{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+// The mouse is read from xterm's reports by the program itself: curses merges a press
+// and a release that arrive in one read into one event (and several clicks into one),
+// so a quick click would be lost. SGR reports (mode 1006) are asked for; a terminal
+// that knows only the old encoding sends that, and both are read.
+constexpr int kSgrMouseKey = 0x7F00;  // curses key codes for the two report starts
+constexpr int kX10MouseKey = 0x7F01;
+constexpr const char* kMouseOn = "\033[?1000h\033[?1006h";
+constexpr const char* kMouseOff = "\033[?1006l\033[?1000l";
+constexpr int kReportWaitMs = 50;  // for the rest of a report split across reads
+
 // DECSCUSR shapes.
 constexpr int kSteadyBlock = 2;
 constexpr int kSteadyUnderline = 4;
@@ -188,7 +198,8 @@ struct NcursesTerminal::Impl {
   void take_new_size();
   std::optional<InputEvent> from_key_code(wint_t code);
   std::optional<InputEvent> after_escape();
-  std::optional<MouseEvent> mouse_event();
+  std::optional<int> report_char();
+  void read_mouse_report(int key_code);
 };
 
 NcursesTerminal::Impl::Impl() {
@@ -225,22 +236,23 @@ NcursesTerminal::Impl::Impl() {
   set_up_colours();
   set_up_glyphs();
 
-  mouse = mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED,
-                    nullptr) != 0 &&
-          ::has_mouse();
-  // Press and release are the program's own business: no click resolution.
-  mouseinterval(0);
+  // A terminal whose description has mouse reports gets the mouse.
+  if (char* kmous = tigetstr(const_cast<char*>("kmous")); valid_capability(kmous)) {
+    mouse = define_key("\033[<", kSgrMouseKey) == OK && define_key("\033[M", kX10MouseKey) == OK;
+  }
 
   if (char* ss = tigetstr(const_cast<char*>("Ss")); valid_capability(ss)) set_shape = ss;
   if (char* se = tigetstr(const_cast<char*>("Se")); valid_capability(se)) reset_shape = se;
 
   repaint();
+  if (mouse) send_now(kMouseOn);
 }
 
 NcursesTerminal::Impl::~Impl() {
   if (screen != nullptr) {
     curs_set(1);
-    endwin();  // also ends mouse reporting and the keypad mode
+    endwin();  // also ends the keypad mode
+    if (mouse) send_now(kMouseOff);
     if (reset_shape != nullptr && shown_shape >= 0) send_now(reset_shape);
     // endwin leaves the cursor on the last row; the cleared screen starts at the top.
     if (char* home = tigetstr(const_cast<char*>("home")); valid_capability(home)) send_now(home);
@@ -420,29 +432,70 @@ void NcursesTerminal::Impl::take_new_size() {
   repaint();
 }
 
-std::optional<MouseEvent> NcursesTerminal::Impl::mouse_event() {
-  MEVENT event{};
-  if (getmouse(&event) != OK || too_small) return std::nullopt;
-  struct Meaning {
-    mmask_t bit;
-    MouseEvent::Kind kind;
-    int button;
-  };
-  static constexpr Meaning kMeanings[] = {
-      {BUTTON1_PRESSED, MouseEvent::Kind::Press, 1},
-      {BUTTON1_RELEASED, MouseEvent::Kind::Release, 1},
-      {BUTTON3_PRESSED, MouseEvent::Kind::Press, 3},
-      {BUTTON3_RELEASED, MouseEvent::Kind::Release, 3},
-  };
-  for (const auto& m : kMeanings)
-    if (event.bstate & m.bit) return MouseEvent{m.kind, m.button, event.y + 1, event.x + 1};
+/// The next character of a mouse report, waiting a little for one split off.
+std::optional<int> NcursesTerminal::Impl::report_char() {
+  for (int tries = 0; tries < 2; ++tries) {
+    wint_t wc = 0;
+    int rc = wget_wch(stdscr, &wc);
+    if (rc == OK) return static_cast<int>(wc);
+    if (rc == KEY_CODE_YES) return std::nullopt;
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&fd, 1, kReportWaitMs) <= 0) return std::nullopt;
+  }
   return std::nullopt;
+}
+
+// SGR: "ESC [ <" button ";" column ";" row, then "M" for a press or "m" for a release.
+// The old encoding: "ESC [ M" and three characters, each the value plus 32; button 3
+// there means "released" without saying which.
+void NcursesTerminal::Impl::read_mouse_report(int key_code) {
+  int button_code = 0, col = 0, row = 0;
+  bool press = true;
+  if (key_code == kSgrMouseKey) {
+    int fields[3] = {0, 0, 0};
+    int n = 0;
+    for (;;) {
+      auto c = report_char();
+      if (!c) return;  // broken off: dropped
+      if (*c >= '0' && *c <= '9' && n < 3) {
+        fields[n] = std::min(fields[n] * 10 + (*c - '0'), 9999);
+      } else if (*c == ';' && n < 2) {
+        ++n;
+      } else if ((*c == 'M' || *c == 'm') && n == 2) {
+        press = *c == 'M';
+        break;
+      } else {
+        return;
+      }
+    }
+    button_code = fields[0], col = fields[1], row = fields[2];
+  } else {
+    int values[3];
+    for (int& v : values) {
+      auto c = report_char();
+      if (!c) return;
+      v = *c - 32;
+    }
+    button_code = values[0], col = values[1], row = values[2];
+    if ((button_code & 3) == 3) {
+      if (too_small) return;
+      pending.push_back(MouseEvent{MouseEvent::Kind::Release, 1, row, col});
+      pending.push_back(MouseEvent{MouseEvent::Kind::Release, 3, row, col});
+      return;
+    }
+  }
+  // Modifier keys do not matter; moves and the wheel are not buttons 1 and 3.
+  int button = button_code & ~(4 | 8 | 16);
+  if (too_small || (button != 0 && button != 2)) return;
+  pending.push_back(MouseEvent{press ? MouseEvent::Kind::Press : MouseEvent::Kind::Release,
+                               button == 0 ? 1 : 3, row, col});
 }
 
 std::optional<InputEvent> NcursesTerminal::Impl::from_key_code(wint_t code) {
   switch (code) {
-    case KEY_MOUSE:
-      if (auto m = mouse_event()) return *m;
+    case kSgrMouseKey:
+    case kX10MouseKey:
+      read_mouse_report(static_cast<int>(code));
       return std::nullopt;
     case KEY_RESIZE:
       repaint();
@@ -467,7 +520,7 @@ std::optional<InputEvent> NcursesTerminal::Impl::after_escape() {
   int rc = wget_wch(stdscr, &next);
   if (rc == ERR) return Key::character(key::Esc);
   if (rc == KEY_CODE_YES) {
-    if (next == KEY_MOUSE || next == KEY_RESIZE) {
+    if (next == kSgrMouseKey || next == kX10MouseKey || next == KEY_RESIZE) {
       if (auto event = from_key_code(next)) pending.push_back(*event);
       return Key::character(key::Esc);
     }
@@ -494,12 +547,12 @@ std::optional<InputEvent> NcursesTerminal::poll_event() {
   if (g_ending_signal != 0) throw TerminalClosed{g_ending_signal};
   if (t.hung_up) throw TerminalClosed{0};
   if (g_resized != 0) t.take_new_size();
-  if (!t.pending.empty()) {
-    InputEvent event = t.pending.front();
-    t.pending.pop_front();
-    return event;
-  }
   for (;;) {
+    if (!t.pending.empty()) {
+      InputEvent event = t.pending.front();
+      t.pending.pop_front();
+      return event;
+    }
     wint_t wc = 0;
     int rc = wget_wch(stdscr, &wc);
     if (rc == ERR) return std::nullopt;
