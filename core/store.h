@@ -19,7 +19,8 @@ struct StoreUnavailable : StoreError {
   using StoreError::StoreError;
 };
 /// The database file cannot be opened as this program's database (not a database,
-/// another schema, no permission). The message is one German line naming file and reason.
+/// another schema, no permission, used by another velmor). The message is one German
+/// line naming file and reason, in UTF-8 for standard error.
 struct DatabaseRefused : StoreError {
   using StoreError::StoreError;
 };
@@ -36,7 +37,11 @@ struct DuplicateKey : StoreError {
 enum class Table { AG, AN, KS, Reise };
 
 /// The table store: four tables in one SQLite file, each with a current index
-/// ("" for insertion order) and a current position.
+/// ("" for insertion order) and a current position (a row, before the first or after
+/// the last). In an empty table at_end and at_beginning are both true. After insert_row
+/// the new row is current, after update_row the row stays current wherever it now
+/// sorts, after delete_row the row that followed it is. The file stays locked against
+/// a second Store while this one lives.
 class Store {
  public:
   /// open_database: opens or creates the file with the four tables and the indexes
@@ -49,6 +54,7 @@ class Store {
 
   std::int32_t row_count(Table t);
   /// Makes the index current and its first row the current row; IndexNotFound otherwise.
+  /// "" is insertion order again.
   void set_index(Table t, std::string_view index_name);
   void move_first(Table t);
   void move_last(Table t);
@@ -57,7 +63,9 @@ class Store {
   bool at_end(Table t);
   bool at_beginning(Table t);
   /// On the current index: the first row whose key equals the text (for DatumIndex the
-  /// text's first 6 characters are DATUM and the rest NAME), else no current row.
+  /// text's first 6 characters are DATUM and the rest NAME; each part is padded to its
+  /// column's width), else no current row (the position after the last row).
+  /// IndexNotFound while the table has no current index.
   void seek_equal(Table t, std::string_view key);
 
   // The record's type names its table.
@@ -75,7 +83,9 @@ class Store {
   void update_row(const ReiseRecord& r);
   void delete_row(Table t);
 
-  /// Runs the writes of fn as one transaction: all of them stay, or none.
+  /// Runs the writes of fn as one transaction: all of them stay, or none (an exception
+  /// from fn undoes them, restores the positions and passes on). A call inside another
+  /// joins it. Every write outside a transaction is durable when it returns.
   void in_transaction(const std::function<void()>& fn);
 
   struct Impl;

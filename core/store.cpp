@@ -1,0 +1,393 @@
+#include "core/store.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <limits>
+
+#include "core/cp437.h"
+#include "core/formats.h"
+#include "core/store_impl.h"
+
+namespace velmor {
+
+namespace {
+
+std::string quoted(std::string_view name) {
+  return '"' + std::string(name) + '"';
+}
+
+std::string joined(const std::vector<std::string>& parts, const char* separator) {
+  std::string out;
+  for (const std::string& part : parts) out += (out.empty() ? "" : separator) + part;
+  return out;
+}
+
+OrderSql order_sql(const std::string& table, const IndexDef* index) {
+  // The rowid ends every order: it is insertion order, and it makes every step well defined.
+  std::vector<std::string> key;
+  if (index != nullptr)
+    for (const KeyColumn& column : index->key) key.push_back(quoted(column.name));
+  std::vector<std::string> key_and_rowid = key;
+  key_and_rowid.push_back("rowid");
+  std::vector<std::string> params, descending;
+  for (std::size_t i = 1; i <= key_and_rowid.size(); ++i) params.push_back('?' + std::to_string(i));
+  for (const std::string& column : key_and_rowid) descending.push_back(column + " DESC");
+
+  const std::string select = "SELECT " + joined(key_and_rowid, ", ") + " FROM " + table;
+  const std::string ascending = " ORDER BY " + joined(key_and_rowid, ", ") + " LIMIT 1";
+  const std::string backwards = " ORDER BY " + joined(descending, ", ") + " LIMIT 1";
+  const std::string row = "(" + joined(key_and_rowid, ", ") + ")";
+  const std::string place = "(" + joined(params, ", ") + ")";
+
+  OrderSql sql;
+  sql.index = index;
+  sql.key_size = key.size();
+  sql.first = select + ascending;
+  sql.last = select + backwards;
+  sql.next = select + " WHERE " + row + " > " + place + ascending;
+  sql.previous = select + " WHERE " + row + " < " + place + backwards;
+  std::vector<std::string> equal;
+  for (std::size_t i = 0; i < key.size(); ++i) equal.push_back(key[i] + " = " + params[i]);
+  if (!key.empty()) sql.seek = select + " WHERE " + joined(equal, " AND ") + ascending;
+  sql.key_of_row = select + " WHERE rowid = ?1";
+  return sql;
+}
+
+TableSql table_sql(const TableDef& def) {
+  const std::string table = quoted(def.name);
+  std::vector<std::string> columns, params, assignments;
+  for (std::size_t i = 0; i < def.columns.size(); ++i) {
+    columns.push_back(quoted(def.columns[i].name));
+    params.push_back('?' + std::to_string(i + 1));
+    assignments.push_back(columns.back() + " = " + params.back());
+  }
+  const std::string rowid_param = '?' + std::to_string(def.columns.size() + 1);
+  TableSql sql;
+  sql.count = "SELECT count(*) FROM " + table;
+  sql.any = "SELECT EXISTS (SELECT 1 FROM " + table + ")";
+  sql.select_row = "SELECT " + joined(columns, ", ") + " FROM " + table + " WHERE rowid = ?1";
+  sql.insert = "INSERT INTO " + table + " (" + joined(columns, ", ") + ") VALUES (" +
+               joined(params, ", ") + ")";
+  sql.update =
+      "UPDATE " + table + " SET " + joined(assignments, ", ") + " WHERE rowid = " + rowid_param;
+  sql.remove = "DELETE FROM " + table + " WHERE rowid = ?1";
+  sql.orders.push_back(order_sql(table, nullptr));
+  for (const IndexDef& index : def.indexes) sql.orders.push_back(order_sql(table, &index));
+  return sql;
+}
+
+const char* table_name(Table t) {
+  return table_def(t).name.c_str();
+}
+
+[[noreturn]] void no_current_row(Table t) {
+  throw NoCurrentRow(std::string("no current row in ") + table_name(t));
+}
+
+// Columns cross the database edge here: texts are code page 437 inside, UTF-8 in the file.
+template <std::size_t N>
+void bind_column(Query& q, int i, const FixedText<N>& text) {
+  q.bind_text(i, cp437_to_utf8(text.view()));
+}
+void bind_column(Query& q, int i, const Currency& value) {
+  q.bind(i, value.ticks());
+}
+void bind_column(Query& q, int i, const std::int16_t& value) {
+  q.bind(i, std::int64_t{value});
+}
+
+template <std::size_t N>
+void read_column(const Query& q, int i, FixedText<N>& text) {
+  text = utf8_to_cp437(q.text(i));
+}
+void read_column(const Query& q, int i, Currency& value) {
+  value = Currency::from_ticks(q.int64(i));
+}
+void read_column(const Query& q, int i, std::int16_t& value) {
+  // A number written by another program may not fit; it is held at the nearest end.
+  const std::int64_t n = q.int64(i);
+  value = static_cast<std::int16_t>(std::clamp<std::int64_t>(
+      n, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+}
+
+template <class R>
+void bind_record(Query& q, const R& r) {
+  int i = 1;
+  visit_columns(r, [&](const char*, const auto& member) { bind_column(q, i++, member); });
+}
+
+}  // namespace
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Store::Impl::Impl(FileLock file_lock, Database database)
+    : lock(std::move(file_lock)), db(std::move(database)) {
+  for (const TableDef& def : table_defs())
+    sql[static_cast<std::size_t>(def.table)] = table_sql(def);
+}
+
+void Store::Impl::position_by(Table t, const std::string& query, bool bind_position,
+                              Position::Kind none) {
+  const OrderSql& order = order_of(t);
+  Position& pos = of(t).pos;
+  auto q = db.query(query);
+  if (bind_position) {
+    for (std::size_t i = 0; i < order.key_size; ++i) q.bind(static_cast<int>(i + 1), pos.key[i]);
+    q.bind(static_cast<int>(order.key_size + 1), pos.rowid);
+  }
+  Position found;
+  if (q.step()) {
+    found.kind = Position::Row;
+    for (std::size_t i = 0; i < order.key_size; ++i)
+      found.key.push_back(q.value(static_cast<int>(i)));
+    found.rowid = q.int64(static_cast<int>(order.key_size));
+  } else {
+    found.kind = none;
+  }
+  pos = std::move(found);
+}
+
+void Store::Impl::position_at_row(Table t, std::int64_t rowid) {
+  Position& pos = of(t).pos;
+  pos.kind = Position::Row;
+  pos.rowid = rowid;
+  // Its key as the database now holds it, so that the next step starts from there.
+  auto q = db.query(order_of(t).key_of_row);
+  q.bind(1, rowid);
+  if (!q.step()) no_current_row(t);
+  pos.key.clear();
+  for (std::size_t i = 0; i < order_of(t).key_size; ++i)
+    pos.key.push_back(q.value(static_cast<int>(i)));
+}
+
+bool Store::Impl::empty(Table t) {
+  auto q = db.query(sql_of(t).any);
+  return !q.step() || q.int64(0) == 0;
+}
+
+std::int64_t Store::Impl::current_rowid(Table t) {
+  const Position& pos = of(t).pos;
+  if (pos.kind != Position::Row) no_current_row(t);
+  return pos.rowid;
+}
+
+Store::Store(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Store::~Store() = default;
+
+std::int32_t Store::row_count(Table t) {
+  auto q = impl_->db.query(impl_->sql_of(t).count);
+  q.step();
+  return static_cast<std::int32_t>(q.int64(0));
+}
+
+void Store::set_index(Table t, std::string_view index_name) {
+  const auto& orders = impl_->sql_of(t).orders;
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    const std::string_view name =
+        orders[i].index != nullptr ? std::string_view(orders[i].index->name) : "";
+    if (name.size() == index_name.size() &&
+        ::strncasecmp(name.data(), index_name.data(), name.size()) == 0) {
+      impl_->of(t).order = i;
+      move_first(t);
+      return;
+    }
+  }
+  throw IndexNotFound("no index " + std::string(index_name) + " on " + table_name(t));
+}
+
+void Store::move_first(Table t) {
+  impl_->position_by(t, impl_->order_of(t).first, false, Position::AfterLast);
+}
+
+void Store::move_last(Table t) {
+  impl_->position_by(t, impl_->order_of(t).last, false, Position::BeforeFirst);
+}
+
+void Store::move_next(Table t) {
+  switch (impl_->of(t).pos.kind) {
+    case Position::BeforeFirst:
+      return move_first(t);
+    case Position::Row:
+      return impl_->position_by(t, impl_->order_of(t).next, true, Position::AfterLast);
+    case Position::AfterLast:
+      return;
+  }
+}
+
+void Store::move_previous(Table t) {
+  switch (impl_->of(t).pos.kind) {
+    case Position::AfterLast:
+      return move_last(t);
+    case Position::Row:
+      return impl_->position_by(t, impl_->order_of(t).previous, true, Position::BeforeFirst);
+    case Position::BeforeFirst:
+      return;
+  }
+}
+
+bool Store::at_end(Table t) {
+  const Position::Kind kind = impl_->of(t).pos.kind;
+  if (kind == Position::AfterLast) return true;
+  return kind == Position::BeforeFirst && impl_->empty(t);
+}
+
+bool Store::at_beginning(Table t) {
+  const Position::Kind kind = impl_->of(t).pos.kind;
+  if (kind == Position::BeforeFirst) return true;
+  return kind == Position::AfterLast && impl_->empty(t);
+}
+
+void Store::seek_equal(Table t, std::string_view key) {
+  const OrderSql& order = impl_->order_of(t);
+  if (order.index == nullptr)
+    throw IndexNotFound(std::string("no current index on ") + table_name(t));
+  // The key text holds the key columns one after the other, each at its width.
+  auto q = impl_->db.query(order.seek);
+  std::size_t offset = 0;
+  for (std::size_t i = 0; i < order.index->key.size(); ++i) {
+    const std::size_t width = order.index->key[i].width;
+    const std::string_view part =
+        offset < key.size() ? key.substr(offset, width) : std::string_view();
+    q.bind_text(static_cast<int>(i + 1), cp437_to_utf8(fixed_width(part, width)));
+    offset += width;
+  }
+  Position found;
+  found.kind = Position::AfterLast;
+  if (q.step()) {
+    found.kind = Position::Row;
+    for (std::size_t i = 0; i < order.key_size; ++i)
+      found.key.push_back(q.value(static_cast<int>(i)));
+    found.rowid = q.int64(static_cast<int>(order.key_size));
+  }
+  impl_->of(t).pos = std::move(found);
+}
+
+template <class R>
+static void retrieve(Store::Impl& impl, R& r) {
+  constexpr Table t = table_of<R>();
+  auto q = impl.db.query(impl.sql_of(t).select_row);
+  q.bind(1, impl.current_rowid(t));
+  if (!q.step()) no_current_row(t);
+  R row;
+  int i = 0;
+  visit_columns(row, [&](const char*, auto& member) { read_column(q, i++, member); });
+  r = row;
+}
+
+template <class R>
+static void insert(Store::Impl& impl, const R& r) {
+  constexpr Table t = table_of<R>();
+  {
+    auto q = impl.db.query(impl.sql_of(t).insert);
+    bind_record(q, r);
+    q.run();
+  }
+  impl.position_at_row(t, sqlite3_last_insert_rowid(impl.db.raw()));
+}
+
+template <class R>
+static void update(Store::Impl& impl, const R& r) {
+  constexpr Table t = table_of<R>();
+  const std::int64_t rowid = impl.current_rowid(t);
+  {
+    auto q = impl.db.query(impl.sql_of(t).update);
+    bind_record(q, r);
+    q.bind(static_cast<int>(table_def(t).columns.size() + 1), rowid);
+    q.run();
+  }
+  if (sqlite3_changes(impl.db.raw()) != 1) no_current_row(t);
+  impl.position_at_row(t, rowid);  // it stays current wherever its key now sorts
+}
+
+void Store::retrieve_row(AGRecord& r) {
+  retrieve(*impl_, r);
+}
+void Store::retrieve_row(ANRecord& r) {
+  retrieve(*impl_, r);
+}
+void Store::retrieve_row(KSRecord& r) {
+  retrieve(*impl_, r);
+}
+void Store::retrieve_row(ReiseRecord& r) {
+  retrieve(*impl_, r);
+}
+void Store::insert_row(const AGRecord& r) {
+  insert(*impl_, r);
+}
+void Store::insert_row(const ANRecord& r) {
+  insert(*impl_, r);
+}
+void Store::insert_row(const KSRecord& r) {
+  insert(*impl_, r);
+}
+void Store::insert_row(const ReiseRecord& r) {
+  insert(*impl_, r);
+}
+void Store::update_row(const AGRecord& r) {
+  update(*impl_, r);
+}
+void Store::update_row(const ANRecord& r) {
+  update(*impl_, r);
+}
+void Store::update_row(const KSRecord& r) {
+  update(*impl_, r);
+}
+void Store::update_row(const ReiseRecord& r) {
+  update(*impl_, r);
+}
+
+void Store::delete_row(Table t) {
+  const std::int64_t rowid = impl_->current_rowid(t);
+  {
+    auto q = impl_->db.query(impl_->sql_of(t).remove);
+    q.bind(1, rowid);
+    q.run();
+  }
+  if (sqlite3_changes(impl_->db.raw()) != 1) no_current_row(t);
+  // The deleted row's key still marks the place: the row after it becomes current.
+  impl_->position_by(t, impl_->order_of(t).next, true, Position::AfterLast);
+}
+
+void Store::in_transaction(const std::function<void()>& fn) {
+  // A savepoint per call: an inner call joins the outer transaction, and only the
+  // outermost release makes the writes durable.
+  Impl& impl = *impl_;
+  const auto positions = impl.state;
+  impl.db.exec("SAVEPOINT velmor_change");
+  ++impl.transaction_depth;
+  auto undo = [&] {
+    // The outermost call rolls the whole transaction back, so the file is not even touched.
+    if (impl.transaction_depth == 1) {
+      sqlite3_exec(impl.db.raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
+      sqlite3_exec(impl.db.raw(), "ROLLBACK TO velmor_change", nullptr, nullptr, nullptr);
+      sqlite3_exec(impl.db.raw(), "RELEASE velmor_change", nullptr, nullptr, nullptr);
+    }
+    --impl.transaction_depth;
+    impl.state = positions;  // the positions of the rows as they are again
+  };
+  try {
+    fn();
+  } catch (...) {
+    undo();
+    throw;
+  }
+  char* error = nullptr;
+  const int rc = sqlite3_exec(impl.db.raw(), "RELEASE velmor_change", nullptr, nullptr, &error);
+  const std::string message = error != nullptr ? error : sqlite3_errstr(rc);
+  sqlite3_free(error);
+  if (rc != SQLITE_OK) {
+    // The commit failed (disk full, I/O): nothing of the change stays.
+    if (impl.transaction_depth == 1 && sqlite3_get_autocommit(impl.db.raw()) == 0)
+      sqlite3_exec(impl.db.raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+    --impl.transaction_depth;
+    impl.state = positions;
+    throw SqliteFailure("commit: " + message, rc);
+  }
+  --impl.transaction_depth;
+}
+
+}  // namespace velmor
