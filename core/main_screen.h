@@ -17,12 +17,18 @@ struct MainActions {
   std::function<void(App&, int& current_field)> last_reading;
   std::function<void(App&)> info;  ///< F8
   /// Enter, Backspace, ordinary characters, Home, End, Up, Down, Left and Right
-  /// in the trip entry fields; may change the current trip field.
+  /// in the trip entry fields; may change the current trip field. After Enter, Home,
+  /// End, Up and Down the main loop puts the cursor on the first column of the current
+  /// field; after the other keys the cursor stays where the action left it.
   std::function<void(App&, int& current_field, Key)> trip_entry_key;
 };
 
 /// Draws the main screen and runs its input loop until Esc.
 void run_main_screen(App& app, const MainActions& actions);
+
+/// Row 3 from column 27: "für " and AGTITEL of the employer row, in 15 on 1; left as
+/// it is while AGTable is empty. Reads the row into the shared employer record.
+void show_employer_line(App& app);
 
 /// Start-up with the real terminal, the main screen, and the end; the exit status.
 int run_program(const MainActions& actions, Printer& printer);
