@@ -285,10 +285,9 @@ void Windows::win_print(int mode, std::string_view text) {
   // A position below the window or left of it is brought back inside.
   w->text_col = std::max(w->text_col, 1);
   w->text_row = std::max(w->text_row, 1);
-  while (w->text_row > w->height()) {
+  for (int excess = std::min(w->text_row - w->height(), w->height()); excess > 0; --excess)
     impl_->scroll_up(*w);
-    --w->text_row;
-  }
+  w->text_row = std::min(w->text_row, w->height());
   int screen_row = w->row1 + w->text_row - 1;
 
   if (mode == 4) {
