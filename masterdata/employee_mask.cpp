@@ -1,0 +1,228 @@
+// F6: employees are added here, paged through, changed and deleted; the trip entry
+// accepts only names stored here.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "core/cp437.h"
+#include "core/formats.h"
+#include "masterdata/mask_keys.h"
+#include "masterdata/masks.h"
+
+namespace velmor {
+namespace {
+
+struct EmployeeField {
+  Field field;
+  std::string_view label;
+  TextColumn<ANRecord> column;
+  bool postcode;  ///< digits only, and five of them
+  std::string_view blank_message;
+};
+
+constexpr int kFieldCount = 6;
+constexpr std::array<EmployeeField, kFieldCount> kFields{{
+    {{9, 30, 25}, "Name     :", text_column<&ANRecord::ANNAME>(), false, "Name eingeben"},
+    {{11, 30, 25}, "Strasse  :", text_column<&ANRecord::ANSTRASSE>(), false, "Straße eingeben"},
+    {{13, 30, 5}, "Plz      :", text_column<&ANRecord::ANPLZ>(), true, "Plz eingeben"},
+    {{15, 30, 25}, "Ort      :", text_column<&ANRecord::ANORT>(), false, "Ort eingeben"},
+    {{17, 30, 25}, "Finanzamt:", text_column<&ANRecord::ANFIAMT>(), false, "Finanzamt eingeben"},
+    {{19, 30, 5}, "Plz      :", text_column<&ANRecord::ANFIPLZ>(), true, "Plz eingeben"},
+}};
+
+// The fields stand on one black band, rows 9 to 19, columns 30 to 54.
+constexpr int kBlockTop = 9, kBlockBottom = 19, kBlockCol = 30, kBlockWidth = 25;
+
+class EmployeeMask {
+ public:
+  explicit EmployeeMask(App& app) : app_(app), con_(app.con), store_(app.store) {}
+  void run();
+
+ private:
+  enum class Mode { New, Shown };
+
+  void open_window();
+  void blank_fields();
+  void show_current_row();
+  void page(bool forward);
+  /// Reads field n back from the screen into the row buffer; checked, a failed check
+  /// is reported and makes field n current. False when it failed.
+  bool leave(int n, bool checked);
+  void enter_in_last_field();
+  void confirm_shown_row();
+  /// Insert or update; a name already stored is refused. True when it was stored.
+  template <class Write>
+  bool write_row(Write write);
+  void start_new();
+
+  App& app_;
+  Console& con_;
+  Store& store_;
+  std::array<std::string, kFieldCount> texts_;
+  int current_ = 1;
+  Mode mode_ = Mode::New;
+};
+
+void EmployeeMask::open_window() {
+  if (store_.row_count(Table::AN) > 0) store_.move_first(Table::AN);
+  app_.win.win_open(1, 8, 17, 21, 56, 0, 7, 0, 7, 15, false, false, false, true, 2, "");
+  con_.set_colours(0, 7);
+  con_.set_cursor(7, 26);
+  con_.print(" Arbeitnehmer-Angaben ");
+  for (int i = 0; i < kFieldCount; ++i) {
+    app_.win.win_locate(2 * (i + 1), 3);
+    app_.win.win_print(2, cp(kFields[i].label));
+  }
+  con_.set_colours(0, 7);
+  con_.set_cursor(21, 19);
+  con_.print("Bild-Auf/Bild-Ab = Anzeigen");
+  app_.win.win_line(13);
+  blank_fields();
+}
+
+void EmployeeMask::blank_fields() {
+  con_.set_colours(15, 0);
+  for (int row = kBlockTop; row <= kBlockBottom; ++row) {
+    con_.set_cursor(row, kBlockCol);
+    con_.print(std::string(kBlockWidth, ' '));
+  }
+  for (int i = 0; i < kFieldCount; ++i) texts_[i] = std::string(kFields[i].field.len, ' ');
+}
+
+// The table stands on the row to show; NoCurrentRow when it stands past an end.
+void EmployeeMask::show_current_row() {
+  blank_fields();
+  store_.retrieve_row(app_.rec.an);
+  con_.set_colours(15, 0);
+  for (int i = 0; i < kFieldCount; ++i) {
+    const EmployeeField& f = kFields[i];
+    texts_[i] = std::string(f.column.get(app_.rec.an));
+    con_.set_cursor(f.field.row, f.field.col);
+    con_.print(texts_[i]);
+  }
+}
+
+void EmployeeMask::page(bool forward) {
+  // An empty table has nothing to page through. A table standing past its last row
+  // after a delete still has rows: the move from there reaches them again.
+  if (store_.row_count(Table::AN) == 0) {
+    app_.win.show_message("Keine Daten zum Anzeigen vorhanden");
+    current_ = 1;
+    return;
+  }
+  mode_ = Mode::Shown;
+  try {
+    forward ? store_.move_next(Table::AN) : store_.move_previous(Table::AN);
+    show_current_row();
+  } catch (const NoCurrentRow&) {
+    if (store_.at_end(Table::AN)) {
+      store_.move_last(Table::AN);
+      show_current_row();
+      app_.win.show_message("Dateiende");
+    }
+    if (store_.at_beginning(Table::AN)) {
+      store_.move_first(Table::AN);
+      show_current_row();
+      app_.win.show_message("Dateianfang");
+    }
+  }
+}
+
+bool EmployeeMask::leave(int n, bool checked) {
+  const EmployeeField& f = kFields[n - 1];
+  texts_[n - 1] = field_text(con_, f.field);
+  for (int i = 0; i < kFieldCount; ++i) kFields[i].column.set(app_.rec.an, texts_[i]);
+  if (!checked) return true;
+  std::string_view text = f.column.get(app_.rec.an);
+  std::string_view failure = is_blank(text)                        ? f.blank_message
+                             : f.postcode && contains_blank(text) ? "Postleitzahl muß 5stellig sein"
+                                                                  : "";
+  if (failure.empty()) return true;
+  app_.win.show_message(cp(failure));
+  current_ = n;
+  return false;
+}
+
+template <class Write>
+bool EmployeeMask::write_row(Write write) {
+  try {
+    write();
+    return true;
+  } catch (const DuplicateKey&) {
+    app_.win.show_message("Name bereits angelegt");
+    current_ = 1;
+    return false;
+  }
+}
+
+void EmployeeMask::start_new() {
+  mode_ = Mode::New;
+  blank_fields();
+  current_ = 1;
+}
+
+void EmployeeMask::enter_in_last_field() {
+  if (mode_ == Mode::Shown) return confirm_shown_row();
+  if (!leave(kFieldCount, true)) return;
+  if (!write_row([&] { store_.insert_row(app_.rec.an); })) return;
+  start_new();
+  app_.rec.an = ANRecord{};
+}
+
+void EmployeeMask::confirm_shown_row() {
+  switch (app_.win.alert_box(4, cp(" Soll Satz gelöscht werden ?"), 8, 12, 11, 40, "Nein", "Ja",
+                             "")) {
+    case 1:  // keep it, with what the fields now show
+      for (int n = 1; n <= kFieldCount; ++n)
+        if (!leave(n, true)) return;
+      if (!write_row([&] { store_.update_row(app_.rec.an); })) return;
+      start_new();
+      app_.rec.an = ANRecord{};
+      return;
+    case 2:
+      store_.delete_row(Table::AN);
+      start_new();
+      return;
+    default:
+      con_.beep();
+      return;
+  }
+}
+
+void EmployeeMask::run() {
+  open_window();
+  bool entering = true;
+  for (;;) {
+    const EmployeeField& f = kFields[current_ - 1];
+    if (entering) wait_in(con_, f.field, 15, 0);
+    entering = true;
+    Key k = con_.wait_key();
+    if (k.is(key::Esc)) {
+      app_.win.win_close(1);
+      con_.set_colours(15, 1);
+      return;
+    }
+    if (k.is(key::Enter) && current_ == kFieldCount) {
+      enter_in_last_field();
+    } else if (std::optional<Move> move = move_of(k)) {
+      // Up goes back unchecked: the field above can be reached from a wrong one.
+      if (leave(current_, *move != Move::Previous)) current_ = moved_to(*move, current_, kFieldCount);
+    } else if (k.is_scan(scan::PgUp) || k.is_scan(scan::PgDn)) {
+      page(k.is_scan(scan::PgDn));
+    } else {
+      if (edit_field(con_, f.field, f.postcode ? kPostcodeRules : kTextRules, k) ==
+              EditResult::NotEditing &&
+          k.is_extended())
+        refuse_key(con_, f.field);
+      entering = false;
+    }
+  }
+}
+
+}  // namespace
+
+void employee_mask(App& app) {
+  EmployeeMask(app).run();
+}
+
+}  // namespace velmor

@@ -1,0 +1,134 @@
+// F4: the employer's one row; the statement prints it, the main screen heads with its title.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/cp437.h"
+#include "core/formats.h"
+#include "masterdata/mask_keys.h"
+#include "masterdata/masks.h"
+
+namespace velmor {
+namespace {
+
+struct EmployerField {
+  Field field;
+  std::string_view label;
+  TextColumn<AGRecord> column;
+  bool postcode;
+};
+
+// The mask shows the street before the postcode; the columns are taken by name.
+constexpr int kFieldCount = 9;
+constexpr std::array<EmployerField, kFieldCount> kFields{{
+    {{5, 30, 6}, "Anrede   :", text_column<&AGRecord::AGANREDE>(), false},
+    {{7, 30, 25}, "Titel    :", text_column<&AGRecord::AGTITEL>(), false},
+    {{9, 30, 25}, "Zusatz   :", text_column<&AGRecord::AGZUSATZ>(), false},
+    {{11, 30, 25}, "Name     :", text_column<&AGRecord::AGNAME>(), false},
+    {{13, 30, 25}, "Strasse  :", text_column<&AGRecord::AGSTRASSE>(), false},
+    {{15, 30, 5}, "Plz      :", text_column<&AGRecord::AGPLZ>(), true},
+    {{17, 30, 25}, "Ort      :", text_column<&AGRecord::AGORT>(), false},
+    {{19, 30, 25}, "Finanzamt:", text_column<&AGRecord::AGFIAMT>(), false},
+    {{21, 30, 5}, "Plz      :", text_column<&AGRecord::AGFIPLZ>(), true},
+}};
+
+// The window's inner area starts at screen row 4, column 17; the fields stand on a black band.
+constexpr int kRowOffset = 3, kColOffset = 16;
+constexpr int kBlockTop = 5, kBlockBottom = 21, kBlockCol = 30, kBlockWidth = 25;
+
+using Texts = std::array<std::string, kFieldCount>;
+
+void open_window(App& app) {
+  app.win.win_open(1, 4, 17, 22, 56, 0, 7, 0, 7, 15, false, false, false, true, 2, "");
+  for (const EmployerField& f : kFields) {
+    app.win.win_locate(f.field.row - kRowOffset, 3);
+    app.win.win_print(2, cp(f.label));
+  }
+  app.con.set_colours(15, 0);
+  for (int row = kBlockTop; row <= kBlockBottom; ++row) {
+    app.con.set_cursor(row, kBlockCol);
+    app.con.print(std::string(kBlockWidth, ' '));
+  }
+}
+
+/// Puts the stored row on the mask (a new, empty table gets its blank row) and
+/// returns the field texts it shows.
+Texts show_stored_row(App& app) {
+  if (app.store.row_count(Table::AG) == 0) {
+    app.rec.ag = AGRecord{};
+    app.store.insert_row(app.rec.ag);
+  } else {
+    app.store.move_first(Table::AG);
+    app.store.retrieve_row(app.rec.ag);
+    app.win.win_colour(15, 0);
+    for (const EmployerField& f : kFields) {
+      app.win.win_locate(f.field.row - kRowOffset, f.field.col - kColOffset);
+      app.win.win_print(2, f.column.get(app.rec.ag));
+    }
+  }
+  Texts texts;
+  for (int i = 0; i < kFieldCount; ++i) texts[i] = field_text(app.con, kFields[i].field);
+  return texts;
+}
+
+/// Either both postcodes are empty, or the one whose field is left has five digits.
+bool postcode_refused(const AGRecord& row, const EmployerField& left) {
+  if (!left.postcode || (row.AGPLZ.blank() && row.AGFIPLZ.blank())) return false;
+  return contains_blank(left.column.get(row));
+}
+
+/// After the window has closed, row 3 of the main screen shows the title as the row
+/// buffer holds it, also a blank one.
+void rewrite_heading(App& app) {
+  app.con.set_colours(15, 1);
+  app.con.set_cursor(3, 27);
+  app.con.print(cp("für ") + app.rec.ag.AGTITEL.str());
+}
+
+void close(App& app) {
+  app.win.win_close(1);
+  rewrite_heading(app);
+}
+
+}  // namespace
+
+void employer_mask(App& app) {
+  Console& con = app.con;
+  open_window(app);
+  Texts texts = show_stored_row(app);
+  int current = 1;
+  bool entering = true;
+  for (;;) {
+    const EmployerField& f = kFields[current - 1];
+    if (entering) wait_in(con, f.field, 15, 0);
+    entering = false;
+    Key k = con.wait_key();
+    if (k.is(key::Esc)) return close(app);
+    if (std::optional<Move> move = move_of(k)) {
+      entering = true;
+      texts[current - 1] = field_text(con, f.field);
+      for (int i = 0; i < kFieldCount; ++i) kFields[i].column.set(app.rec.ag, texts[i]);
+      // Up included: no postcode field is left short.
+      if (postcode_refused(app.rec.ag, f)) {
+        app.win.show_message(cp("Postleitzahl muß 5stellig sein"));
+        continue;
+      }
+      if (k.is(key::Enter) && current == kFieldCount) {
+        app.store.move_first(Table::AG);
+        app.store.retrieve_row(app.rec.ag);
+        for (int i = 0; i < kFieldCount; ++i) kFields[i].column.set(app.rec.ag, texts[i]);
+        app.store.update_row(app.rec.ag);
+        return close(app);
+      }
+      current = moved_to(*move, current, kFieldCount);
+      continue;
+    }
+    if (edit_field(con, f.field, f.postcode ? kPostcodeRules : kTextRules, k) ==
+            EditResult::NotEditing &&
+        k.is_extended())
+      refuse_key(con, f.field);
+  }
+}
+
+}  // namespace velmor

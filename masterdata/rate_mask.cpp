@@ -1,0 +1,207 @@
+// F5: the one row of allowance rates, hour thresholds, minimum distances and mileage rate.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+#include "core/cp437.h"
+#include "core/formats.h"
+#include "masterdata/mask_keys.h"
+#include "masterdata/masks.h"
+
+namespace velmor {
+namespace {
+
+/// A field and the KSTable column it edits, as a whole number (the rates in DM/100).
+struct RateField {
+  Field field;
+  std::int64_t (*get)(const KSRecord&);
+  void (*set)(KSRecord&, std::int64_t);
+};
+
+template <auto Member>
+constexpr RateField rate_field(Field field) {
+  using T = std::remove_reference_t<decltype(KSRecord{}.*Member)>;
+  if constexpr (std::is_same_v<T, Currency>)
+    return {field, [](const KSRecord& r) { return (r.*Member).ticks() / Currency::kScale; },
+            [](KSRecord& r, std::int64_t v) { r.*Member = Currency::from_int(v); }};
+  else
+    return {field, [](const KSRecord& r) { return static_cast<std::int64_t>(r.*Member); },
+            [](KSRecord& r, std::int64_t v) { r.*Member = static_cast<std::int16_t>(v); }};
+}
+
+constexpr int kFieldCount = 13;
+constexpr std::array<RateField, kFieldCount> kFields{{
+    rate_field<&KSRecord::ST35>({11, 39, 2}),
+    rate_field<&KSRecord::KS35>({11, 49, 4}),
+    rate_field<&KSRecord::ST28>({12, 39, 2}),
+    rate_field<&KSRecord::KS28>({12, 49, 4}),
+    rate_field<&KSRecord::ST17>({13, 39, 2}),
+    rate_field<&KSRecord::KS17>({13, 49, 4}),
+    rate_field<&KSRecord::ST10>({14, 39, 2}),
+    rate_field<&KSRecord::KS10>({14, 49, 4}),
+    rate_field<&KSRecord::MINENTF>({15, 43, 2}),
+    rate_field<&KSRecord::MINSTD>({17, 30, 2}),
+    rate_field<&KSRecord::MINKM>({17, 57, 2}),
+    rate_field<&KSRecord::DGDM>({17, 63, 4}),
+    rate_field<&KSRecord::KMGELD>({19, 44, 2}),
+}};
+
+// The window's inner area starts at screen row 5, column 10.
+constexpr int kRowOffset = 4, kColOffset = 9;
+
+constexpr FieldRules kRules{true, FieldRules::Full::Wrap, FieldRules::Edge::BeepToFirst};
+
+struct Label {
+  int row;
+  int col;  ///< 0: centred
+  std::string_view text;
+};
+
+// The hour figures 12, 10, 8 and 6 stand where the hour fields are and are blanked with them.
+constexpr std::array<Label, 10> kLabels{{
+    {2, 0, "Kostensätze, Abwesenheits-Stunden, Mindest-Entfernung"},
+    {3, 0, "und Km-Satz eingeben bzw. Ändern"},
+    {5, 0, "Tagegeld-Berechnungstabelle"},
+    {7, 13, "Abwesenheit über 12 Std. =      DM/100"},
+    {8, 13, "\"           \"    10 Std. =      DM/100"},
+    {9, 13, "\"           \"     8 Std. =      DM/100"},
+    {10, 13, "\"           \"     6 Std. =      DM/100"},
+    {11, 13, "Mindest-Entfernung =    Km"},
+    {13, 2, "Abwesenheit länger    Std. Entfernung weniger    Km      DM"},
+    {15, 0, "Kilometergeld =    DM/100"},
+}};
+constexpr std::array<int, 2> kSeparatorRows{4, 12};
+
+/// Fails when field `larger` holds more than field `than`; the cursor goes to `larger`.
+struct OrderCheck {
+  int larger;
+  int than;
+  std::string_view message;
+};
+
+constexpr std::string_view kRateOrder = "kleinerer Satz muß immer vor größerem liegen";
+constexpr std::string_view kHourOrder = "Reihenfolge der Stunden-Angabe überprüfen";
+constexpr std::array<OrderCheck, 7> kChecks{{
+    {4, 2, kRateOrder},
+    {6, 4, kRateOrder},
+    {8, 6, kRateOrder},
+    {3, 1, kHourOrder},
+    {5, 3, kHourOrder},
+    {7, 5, kHourOrder},
+    {11, 9, "Km-Angabe für DG kann nicht größer sein als für DR"},
+}};
+
+using Texts = std::array<std::string, kFieldCount>;
+
+void open_window(App& app) {
+  app.win.win_open(1, 5, 10, 20, 70, 0, 7, 0, 7, 15, false, false, false, true, 1, "");
+  for (const Label& l : kLabels) {
+    if (l.col == 0) {
+      app.win.win_locate(l.row, 1);
+      app.win.win_print(4, cp(l.text));
+    } else {
+      app.win.win_locate(l.row, l.col);
+      app.win.win_print(2, cp(l.text));
+    }
+  }
+  for (int row : kSeparatorRows) app.win.win_line(row);
+  app.con.set_colours(0, 7);
+  for (const RateField& f : kFields) paint_field(app.con, f.field, "");
+}
+
+/// Puts the stored row on the mask (a new, empty table gets its row of zeros) and
+/// returns the field texts it shows.
+Texts show_stored_row(App& app) {
+  if (app.store.row_count(Table::KS) == 0) {
+    app.rec.ks = KSRecord{};
+    app.store.insert_row(app.rec.ks);
+  } else {
+    app.store.move_first(Table::KS);
+    app.store.retrieve_row(app.rec.ks);
+    app.win.win_colour(0, 7);
+    // Printed one column left of the field, so the digits fill it from its first column.
+    for (const RateField& f : kFields) {
+      app.win.win_locate(f.field.row - kRowOffset, f.field.col - 1 - kColOffset);
+      app.win.win_print(2, plain_number(f.get(app.rec.ks)));
+    }
+  }
+  Texts texts;
+  for (int i = 0; i < kFieldCount; ++i) texts[i] = field_text(app.con, kFields[i].field);
+  return texts;
+}
+
+void derive_row(const Texts& texts, KSRecord& row) {
+  for (int i = 0; i < kFieldCount; ++i)
+    kFields[i].set(row, static_cast<std::int64_t>(number_value(texts[i])));
+}
+
+/// Every value above 0 is shown again with leading zeros ("05", "0800").
+void show_with_leading_zeros(Console& con, const KSRecord& row) {
+  con.set_colours(0, 7);
+  for (const RateField& f : kFields) {
+    std::int64_t v = f.get(row);
+    if (v > 0)
+      paint_field(con, f.field,
+                  patterned(static_cast<double>(v), std::string(f.field.len, '0')));
+  }
+}
+
+std::optional<OrderCheck> first_failed_check(const KSRecord& row) {
+  for (const OrderCheck& c : kChecks)
+    if (kFields[c.larger - 1].get(row) > kFields[c.than - 1].get(row)) return c;
+  return std::nullopt;
+}
+
+void store_row(App& app, const Texts& texts) {
+  app.store.move_first(Table::KS);
+  app.store.retrieve_row(app.rec.ks);
+  derive_row(texts, app.rec.ks);
+  app.store.update_row(app.rec.ks);
+}
+
+}  // namespace
+
+void rate_mask(App& app) {
+  Console& con = app.con;
+  open_window(app);
+  Texts texts = show_stored_row(app);
+  int current = 1;
+  bool entering = true;
+  for (;;) {
+    const Field& field = kFields[current - 1].field;
+    if (entering) wait_in(con, field, 0, 7);
+    entering = false;
+    Key k = con.wait_key();
+    if (k.is(key::Esc)) {
+      app.win.win_close(1);
+      return;
+    }
+    if (std::optional<Move> move = move_of(k)) {
+      entering = true;
+      texts[current - 1] = field_text(con, field);
+      derive_row(texts, app.rec.ks);
+      // Up goes back unchecked, so that a wrong value can be reached and mended.
+      if (*move != Move::Previous) {
+        show_with_leading_zeros(con, app.rec.ks);
+        if (std::optional<OrderCheck> failed = first_failed_check(app.rec.ks)) {
+          app.win.show_message(cp(failed->message));
+          current = failed->larger;
+          continue;
+        }
+        if (k.is(key::Enter) && current == kFieldCount) {
+          store_row(app, texts);
+          app.win.win_close(1);
+          return;
+        }
+      }
+      current = moved_to(*move, current, kFieldCount);
+      continue;
+    }
+    if (edit_field(con, field, kRules, k) == EditResult::NotEditing && k.is_extended())
+      refuse_key(con, field);
+  }
+}
+
+}  // namespace velmor
