@@ -134,7 +134,7 @@ bool EmployeeMask::leave(int n, bool checked) {
   for (int i = 0; i < kFieldCount; ++i) kFields[i].column.set(app_.rec.an, texts_[i]);
   if (!checked) return true;
   std::string_view text = f.column.get(app_.rec.an);
-  std::string_view failure = is_blank(text)                        ? f.blank_message
+  std::string_view failure = is_blank(text)                       ? f.blank_message
                              : f.postcode && contains_blank(text) ? "Postleitzahl muß 5stellig sein"
                                                                   : "";
   if (failure.empty()) return true;
@@ -170,8 +170,8 @@ void EmployeeMask::enter_in_last_field() {
 }
 
 void EmployeeMask::confirm_shown_row() {
-  switch (app_.win.alert_box(4, cp(" Soll Satz gelöscht werden ?"), 8, 12, 11, 40, "Nein", "Ja",
-                             "")) {
+  switch (
+      app_.win.alert_box(4, cp(" Soll Satz gelöscht werden ?"), 8, 12, 11, 40, "Nein", "Ja", "")) {
     case 1:  // keep it, with what the fields now show
       for (int n = 1; n <= kFieldCount; ++n)
         if (!leave(n, true)) return;
@@ -206,7 +206,8 @@ void EmployeeMask::run() {
       enter_in_last_field();
     } else if (std::optional<Move> move = move_of(k)) {
       // Up goes back unchecked: the field above can be reached from a wrong one.
-      if (leave(current_, *move != Move::Previous)) current_ = moved_to(*move, current_, kFieldCount);
+      if (leave(current_, *move != Move::Previous))
+        current_ = moved_to(*move, current_, kFieldCount);
     } else if (k.is_scan(scan::PgUp) || k.is_scan(scan::PgDn)) {
       page(k.is_scan(scan::PgDn));
     } else {

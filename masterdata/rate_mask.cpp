@@ -143,8 +143,7 @@ void show_with_leading_zeros(Console& con, const KSRecord& row) {
   for (const RateField& f : kFields) {
     std::int64_t v = f.get(row);
     if (v > 0)
-      paint_field(con, f.field,
-                  patterned(static_cast<double>(v), std::string(f.field.len, '0')));
+      paint_field(con, f.field, patterned(static_cast<double>(v), std::string(f.field.len, '0')));
   }
 }
 
