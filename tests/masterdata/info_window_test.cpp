@@ -54,7 +54,8 @@ TEST_F(InfoWindow, TheClickMustHitTheButtonAndThePointerStaysConfined) {
   EXPECT_TRUE(run(info_window));
   EXPECT_EQ(term.shown_at_pause.size(), 1u);
   term.press(2, 70);
-  MouseState m = t.con.mouse_poll();
+  MouseState m = t.con.mouse_poll();  // the release of the click on "OK"
+  m = t.con.mouse_poll();
   EXPECT_EQ(m.row, 6);
   EXPECT_EQ(m.col, 58);
   EXPECT_FALSE(m.left);
