@@ -149,5 +149,46 @@ TEST_F(EmployerMask, EscShowsTheTitleLastLeftAndStoresNothing) {
   EXPECT_EQ(heading(), cp437("für ") + "Neu GmbH Sohn" + std::string(12, ' '));
 }
 
+// From the main screen, F4 runs the mask and then the main screen's employer line, which
+// shows the stored title whatever the mask left in the heading.
+TEST(EmployerMaskFromMainScreen, RowThreeShowsTheStoredTitle) {
+  struct Case {
+    const char* name;
+    const char* stored_title;
+    void (*keys)(ScriptedTerminal&);
+    std::string heading;  ///< row 3, columns 27 to 76
+  };
+  auto padded = [](std::string text) { return text + std::string(50 - text.size(), ' '); };
+  const Case cases[] = {
+      {"title changed, then Esc", "Muster & Sohn",
+       [](ScriptedTerminal& s) { s.ext(scan::Down).type("Neu GmbH").ext(scan::Down).esc(); },
+       padded(cp("für ") + "Muster & Sohn")},
+      {"title changed and stored", "Muster & Sohn",
+       [](ScriptedTerminal& s) { s.ext(scan::Down).type("Neu GmbH").ext(scan::End).enter(); },
+       padded(cp("für ") + "Neu GmbH Sohn")},
+      {"blank title stored", "", [](ScriptedTerminal& s) { s.ext(scan::End).enter(); },
+       std::string(50, ' ')},
+      {"first open, then Esc", nullptr, [](ScriptedTerminal& s) { s.esc(); }, std::string(50, ' ')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp t;
+    if (c.stored_title) {
+      AGRecord r = employer();
+      r.AGTITEL = c.stored_title;
+      t.store().insert_row(r);
+    }
+    MainActions actions;
+    actions.employer = employer_mask;
+    t.term.ext(scan::F4);
+    c.keys(t.term);
+    t.term.pause().esc();
+    run_main_screen(t.app, actions);
+    const ScreenModel& s = t.term.shown_at_pause.at(0);
+    EXPECT_EQ(row_of(s, 3).substr(26, 50), c.heading);
+    EXPECT_EQ(s.at(3, 27), (Cell{static_cast<std::uint8_t>(c.heading[0]), 15, 1}));
+  }
+}
+
 }  // namespace
 }  // namespace velmor::testing

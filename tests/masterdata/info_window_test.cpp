@@ -61,5 +61,33 @@ TEST_F(InfoWindow, TheClickMustHitTheButtonAndThePointerStaysConfined) {
   EXPECT_FALSE(m.left);
 }
 
+TEST(InfoWindowFromMainScreen, OpensByKeyAndByClickOnItsLegendLine) {
+  struct Open {
+    const char* name;
+    void (*open)(ScriptedTerminal&);
+  };
+  const Open ways[] = {
+      {"F8", [](ScriptedTerminal& s) { s.ext(scan::F8); }},
+      {"click on \"F8 = Info\"", [](ScriptedTerminal& s) { s.click(21, 52); }},
+  };
+  for (const Open& way : ways) {
+    SCOPED_TRACE(way.name);
+    TestApp t;
+    MainActions actions;
+    actions.info = info_window;
+    t.term.pause();
+    way.open(t.term);
+    t.term.pause().type("x").pause().esc().pause().esc();
+    run_main_screen(t.app, actions);
+    const auto& at = t.term.shown_at_pause;
+    ASSERT_EQ(at.size(), 4u);
+    for (int i : {1, 2})
+      EXPECT_NE(row_of(at[i], 6).find("P r o g r a m m"), std::string::npos) << i;
+    EXPECT_EQ(row_of(at[3], 6), row_of(at[0], 6));
+    for (int r = 5; r <= 20; ++r)
+      for (int c = 15; c <= 65; ++c) EXPECT_EQ(at[3].at(r, c), at[0].at(r, c)) << r << "," << c;
+  }
+}
+
 }  // namespace
 }  // namespace velmor::testing

@@ -6,6 +6,7 @@
 
 #include "core/cp437.h"
 #include "core/formats.h"
+#include "core/main_screen.h"
 #include "masterdata/masks.h"
 #include "support/test_app.h"
 
