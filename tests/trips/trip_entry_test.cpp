@@ -1,0 +1,531 @@
+#include "trips/trip_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/cp437.h"
+#include "core/formats.h"
+#include "core/main_screen.h"
+#include "core/trip_fields.h"
+#include "support/test_app.h"
+
+namespace velmor {
+namespace {
+
+constexpr std::string_view kName = "Hans Muster";
+
+/// Thresholds 6, 8, 10 and 12 hours, MINENTF 20, MINSTD 5, MINKM 20, DGDM 5.
+KSRecord rates() {
+  KSRecord ks;
+  ks.ST10 = 6;
+  ks.ST17 = 8;
+  ks.ST28 = 10;
+  ks.ST35 = 12;
+  ks.KS10 = Currency::from_int(1200);
+  ks.KS17 = Currency::from_int(2400);
+  ks.KS28 = Currency::from_int(3600);
+  ks.KS35 = Currency::from_int(4600);
+  ks.MINENTF = 20;
+  ks.MINSTD = 5;
+  ks.MINKM = 20;
+  ks.DGDM = 5;
+  ks.KMGELD = 42;
+  return ks;
+}
+
+/// The twelve field texts of one day, typed in order, each ended with Enter.
+using Day = std::array<std::string_view, 12>;
+
+const Day kBusinessTrip{"0193",  kName,   "5",       "0800",           "1730", "",
+                        "12000", "12150", "Hamburg", "Firma Beispiel", "",     ""};
+
+/// The main screen with the trip entry mask on the scripted backend, an employee and
+/// a rate row stored. A message is answered with Enter after the screen showing it
+/// has been kept; so is any other screen a test pauses for.
+struct EntryScreen {
+  testing::TestApp t;
+  ScriptedTerminal& term = t.term;
+  TripEntry entry;
+  MainActions actions;
+
+  EntryScreen() {
+    entry.bind(actions);
+    ANRecord employee;
+    employee.ANNAME = kName;
+    t.store().insert_row(employee);
+  }
+  void with_rates(const KSRecord& ks = rates()) { t.store().insert_row(ks); }
+
+  /// Runs the main screen once, until the script is used up.
+  void run() {
+    try {
+      run_main_screen(t.app, actions);
+    } catch (const ScriptExhausted&) {
+    }
+  }
+
+  EntryScreen& type(std::string_view utf8) {
+    term.type(cp(utf8));
+    return *this;
+  }
+  EntryScreen& enter() {
+    term.enter();
+    return *this;
+  }
+  EntryScreen& ext(std::uint8_t scan) {
+    term.ext(scan);
+    return *this;
+  }
+  /// After a key that shows a message: keeps the screen and closes the box.
+  EntryScreen& then_message() {
+    term.pause().enter();
+    return *this;
+  }
+  /// Keeps the screen as it is at this point of the script.
+  EntryScreen& snapshot() {
+    term.pause();
+    return *this;
+  }
+  EntryScreen& type_day(const Day& day, int from_field = 1) {
+    for (int n = from_field; n <= 12; ++n) type(day[n - 1]).enter();
+    return *this;
+  }
+
+  const ScreenModel& screen() const { return t.con.model(); }
+  const ScreenModel& kept(std::size_t i) const { return term.shown_at_pause.at(i); }
+
+  /// The text on the message box's line of each kept screen, in order.
+  void expect_messages(std::vector<std::string_view> utf8) const {
+    ASSERT_EQ(term.shown_at_pause.size(), utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) expect_message(i, utf8[i]);
+  }
+  void expect_message(std::size_t i, std::string_view utf8) const {
+    std::string row;
+    for (int c = 1; c <= kCols; ++c) row += static_cast<char>(kept(i).at(9, c).ch);
+    EXPECT_NE(row.find(cp(utf8)), std::string::npos)
+        << "expected \"" << utf8 << "\" in \"" << cp437_to_utf8(row) << '"';
+  }
+
+  /// The field whose first column holds the cursor.
+  static int current_field(const ScreenModel& m) {
+    for (int n = 1; n <= 12; ++n) {
+      const Field& f = kTripFields[n - 1].field;
+      if (f.row == m.cursor.row && f.col == m.cursor.col) return n;
+    }
+    return 0;
+  }
+  int current_field() const { return current_field(screen()); }
+  /// The fields shown in black on light grey.
+  static std::vector<int> highlighted(const ScreenModel& m) {
+    std::vector<int> fields;
+    for (int n = 1; n <= 12; ++n) {
+      const Field& f = kTripFields[n - 1].field;
+      for (int c = f.col; c < f.col + f.len; ++c) {
+        if (m.at(f.row, c).fg == 0 && m.at(f.row, c).bg == 7) {
+          fields.push_back(n);
+          break;
+        }
+      }
+    }
+    return fields;
+  }
+  std::vector<int> highlighted() const { return highlighted(screen()); }
+  static std::string shown(const ScreenModel& m, int n) {
+    const Field& f = kTripFields[n - 1].field;
+    std::string s;
+    for (int c = f.col; c < f.col + f.len; ++c) s += static_cast<char>(m.at(f.row, c).ch);
+    return s;
+  }
+  std::string shown(int n) const { return shown(screen(), n); }
+
+  std::vector<ReiseRecord> stored_days() {
+    std::vector<ReiseRecord> days;
+    Store& s = t.store();
+    s.set_index(Table::Reise, "SatzNrIndex");
+    for (s.move_first(Table::Reise); !s.at_end(Table::Reise); s.move_next(Table::Reise))
+      s.retrieve_row(days.emplace_back());
+    return days;
+  }
+};
+
+struct TripEntryTest : ::testing::Test, EntryScreen {};
+
+TEST_F(TripEntryTest, MonthYearChecks) {
+  const struct {
+    std::string_view typed;
+    std::string_view message;  // empty: passes on to the name
+  } cases[] = {
+      {"193", "Monatsangabe überprüfen"},
+      {"0193", ""},
+      {"01 3", "Monats-/Jahresangabe muß 4stellig sein"},
+      {"", "Monats-/Jahresangabe fehlt"},
+      {"1393", "Monatsangabe überprüfen"},
+      {"1293", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EntryScreen test;
+    test.type(c.typed).enter();
+    if (!c.message.empty()) test.then_message();
+    test.run();
+    if (c.message.empty()) {
+      test.expect_messages({});
+      EXPECT_EQ(test.current_field(), 2);
+    } else {
+      test.expect_messages({c.message});
+      EXPECT_EQ(test.current_field(), 1);
+      EXPECT_EQ(test.highlighted(), std::vector<int>{1});
+    }
+  }
+}
+
+TEST_F(TripEntryTest, UnknownNameGoesBackToMonthYear) {
+  type("0193").enter().type("Erika Niemand").enter().then_message();
+  run();
+  expect_messages({"Name Noch nicht angelegt"});
+  EXPECT_EQ(current_field(), 1);
+  EXPECT_EQ(highlighted(), std::vector<int>{1});
+  EXPECT_EQ(shown(2), fixed_width("Erika Niemand", 25));
+}
+
+TEST_F(TripEntryTest, KnownNameIsReadIntoTheEmployeeRecord) {
+  type("0193").enter().type(kName).enter();
+  run();
+  expect_messages({});
+  EXPECT_EQ(current_field(), 3);
+  EXPECT_EQ(t.app.rec.an.ANNAME.view(), fixed_width(kName, 25));
+}
+
+TEST_F(TripEntryTest, DayChecks) {
+  for (std::string_view typed : {"32", "0", " "}) {
+    SCOPED_TRACE(typed);
+    EntryScreen test;
+    test.type("0193").enter().type(kName).enter().type(typed).enter().then_message();
+    test.run();
+    test.expect_messages({"Reisetag überprüfen"});
+    EXPECT_EQ(test.current_field(), 3);
+  }
+}
+
+TEST_F(TripEntryTest, LettersIgnoredSilentlyInNumberFieldsTakenInTheName) {
+  type("a0b1c93").enter().type("Hans ").type("Muster").enter();
+  // Field 6 gets a 0: typed kilometres would skip the readings.
+  for (std::string_view typed : {"q1Z", "x1y", "W1k", "p0p", "r1\xc3\xa4", "1s."})
+    type(typed).ext(scan::Down);
+  run();
+  expect_messages({});
+  EXPECT_EQ(shown(1), "0193");
+  EXPECT_EQ(shown(2), fixed_width(kName, 25));
+  EXPECT_EQ(shown(3), "1 ");
+  EXPECT_EQ(shown(4), "1   ");
+  EXPECT_EQ(shown(5), "1   ");
+  EXPECT_EQ(shown(6), "0    ");
+  EXPECT_EQ(shown(7), "1     ");
+  EXPECT_EQ(shown(8), "1     ");
+  EXPECT_EQ(current_field(), 9);
+  EXPECT_EQ(term.beeps, 0);
+}
+
+TEST_F(TripEntryTest, SavesABusinessTripAndKeepsMonthNameAndDay) {
+  with_rates();
+  type_day(kBusinessTrip);
+  run();
+  expect_messages({});
+  const auto days = stored_days();
+  ASSERT_EQ(days.size(), 1u);
+  const ReiseRecord& d = days[0];
+  EXPECT_EQ(d.SATZNR.view(), "  1");
+  EXPECT_EQ(d.MJ.view(), "0193");
+  EXPECT_EQ(d.NAME.view(), fixed_width(kName, 25));
+  EXPECT_EQ(d.TAG.view(), "05");
+  EXPECT_EQ(d.DATUM.view(), "930105");
+  EXPECT_EQ(d.VON.view(), "0800");
+  EXPECT_EQ(d.BIS.view(), "1730");
+  EXPECT_EQ(d.STD, Currency::from_double(9.5));
+  EXPECT_EQ(d.KMA.view(), "12000 ");
+  EXPECT_EQ(d.KME.view(), "12150 ");
+  EXPECT_EQ(d.KM, Currency::from_int(150));
+  EXPECT_EQ(d.DM, Currency::from_int(2400));
+  EXPECT_EQ(d.DR.view(), "DR");
+  EXPECT_EQ(d.ZIEL.view(), fixed_width("Hamburg", 30));
+  EXPECT_EQ(d.KUNDE.view(), fixed_width("Firma Beispiel", 30));
+
+  // Ready for the next day: the start reading is the last end reading.
+  EXPECT_EQ(current_field(), 3);
+  EXPECT_EQ(highlighted(), std::vector<int>{3});
+  EXPECT_EQ(shown(1), "0193");
+  EXPECT_EQ(shown(2), fixed_width(kName, 25));
+  EXPECT_EQ(shown(3), "05");
+  EXPECT_EQ(shown(7), "12150 ");
+  for (int n : {4, 5, 6, 8, 9, 10, 11, 12}) EXPECT_TRUE(is_blank(shown(n))) << "field " << n;
+  EXPECT_EQ(entry.last_end_reading(), "12150 ");
+  const ReiseRecord& kept = t.app.rec.reise;
+  EXPECT_EQ(kept.TAG.view(), "05");
+  EXPECT_EQ(kept.DR.view(), "DR");
+  EXPECT_TRUE(kept.KMA.blank() && kept.DATUM.blank() && kept.ZIEL.blank());
+  EXPECT_EQ(kept.KM, Currency());
+}
+
+TEST_F(TripEntryTest, NextDayTakesTheStartReadingAlong) {
+  with_rates();
+  type_day(kBusinessTrip);
+  type_day({"", "", "6", "0700", "1900", "", "", "12400", "Bremen", "", "", ""}, 3);
+  run();
+  expect_messages({});
+  const auto days = stored_days();
+  ASSERT_EQ(days.size(), 2u);
+  EXPECT_EQ(days[1].SATZNR.view(), "  2");
+  EXPECT_EQ(days[1].KMA.view(), "12150 ");
+  EXPECT_EQ(days[1].KM, Currency::from_int(250));
+  EXPECT_EQ(days[1].DM, Currency::from_int(3600));  // exactly 12 hours: tier 3
+}
+
+/// Saves that fail a check: the message, field 1 current, nothing stored.
+TEST_F(TripEntryTest, SaveChecks) {
+  const struct {
+    Day day;
+    std::string_view message;
+  } cases[] = {
+      {{"0193", kName, "5", "1730", "0800", "", "12000", "12150", "", "", "", ""},
+       "Uhrzeit Ankunft kann nicht vor Uhrzeit Abfahrt liegen"},
+      {{"0193", kName, "5", "", "1730", "", "12000", "12150", "", "", "", ""},
+       "Uhrzeit von.. fehlt"},
+      {{"0193", kName, "5", "08", "1730", "", "12000", "12150", "", "", "", ""},
+       "Uhrzeit von.. muß 4stellig sein"},
+      {{"0193", kName, "5", "2500", "2600", "", "12000", "12150", "", "", "", ""},
+       "Uhrzeit von.. überprüfen"},
+      {{"0193", kName, "5", "0800", "", "", "12000", "12150", "", "", "", ""},
+       "Uhrzeit bis.. fehlt"},
+      {{"0193", kName, "5", "0800", "17 0", "", "12000", "12150", "", "", "", ""},
+       "Uhrzeit bis.. muß 4stellig sein"},
+      {{"0193", kName, "5", "0800", "2460", "", "12000", "12150", "", "", "", ""},
+       "Uhrzeit bis.. überprüfen"},
+      {{"0193", kName, "5", "0800", "1730", "", "", "12150", "", "", "", ""},
+       "Kilometerangabe fehlt"},
+      {{"0193", kName, "5", "0800", "1730", "", "12000", "", "", "", "", ""},
+       "Kilometerangabe fehlt"},
+      {{"0193", kName, "5", "0800", "1730", "", "12150", "12000", "", "", "", ""},
+       "Endkilometer sind weniger als Anfangskilometer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EntryScreen test;
+    test.with_rates();
+    test.type_day(c.day).then_message();
+    test.run();
+    test.expect_messages({c.message});
+    EXPECT_EQ(test.current_field(), 1);
+    EXPECT_EQ(test.highlighted(), std::vector<int>{1});
+    EXPECT_EQ(test.t.store().row_count(Table::Reise), 0);
+    EXPECT_EQ(test.shown(4), fixed_width(c.day[3], 4));  // the texts stay as typed
+    EXPECT_EQ(test.shown(5), fixed_width(c.day[4], 4));
+  }
+}
+
+TEST_F(TripEntryTest, DayWithRemarkNeedsNoTimesNorKilometres) {
+  with_rates();
+  type_day(kBusinessTrip);
+  // The record still holds "DR" from the day before; a day no rule applies to is blank.
+  type_day({"", "", "6", "", "", "", "", "", "", "", "", "Urlaub"}, 3);
+  run();
+  expect_messages({});
+  const auto days = stored_days();
+  ASSERT_EQ(days.size(), 2u);
+  EXPECT_EQ(days[1].BEMERK.view(), fixed_width("Urlaub", 20));
+  EXPECT_EQ(days[1].KMA.view(), "12150 ");  // the start reading shown in field 7
+  EXPECT_EQ(days[1].STD, Currency());
+  EXPECT_EQ(days[1].DM, Currency());
+  EXPECT_EQ(days[1].DR.view(), "  ");
+}
+
+TEST_F(TripEntryTest, TypedKilometresSkipTheReadings) {
+  with_rates();
+  type("0193").enter().type(kName).enter().type("5").enter();
+  type("0800").enter().type("1730").enter().type("120").enter().snapshot();
+  type("Kiel").enter().enter().enter().enter();
+  run();
+  ASSERT_EQ(term.shown_at_pause.size(), 1u);
+  EXPECT_EQ(current_field(kept(0)), 9);
+  EXPECT_EQ(highlighted(kept(0)), std::vector<int>{9});
+  EXPECT_EQ(shown(kept(0), 6), "120  ");
+
+  const auto days = stored_days();
+  ASSERT_EQ(days.size(), 1u);
+  EXPECT_EQ(days[0].KM, Currency::from_int(120));
+  EXPECT_TRUE(days[0].KMA.blank());
+  EXPECT_EQ(entry.last_end_reading(), "      ");
+}
+
+TEST_F(TripEntryTest, LeftoverStartReadingRefusesTypedKilometres) {
+  with_rates();
+  type_day(kBusinessTrip);
+  // Leaving field 6 with Up keeps 12150 shown in field 7, and End takes it into KMA.
+  type("6").enter().type("0800").enter().type("1730").enter().type("80");
+  ext(scan::Up).ext(scan::End).enter().then_message();
+  run();
+  expect_messages({"Endkilometer sind weniger als Anfangskilometer"});
+  EXPECT_EQ(t.store().row_count(Table::Reise), 1);
+  EXPECT_EQ(current_field(), 1);
+  EXPECT_EQ(shown(7), "12150 ");
+}
+
+TEST_F(TripEntryTest, TypedKilometresWithEnterClearTheLeftoverReading) {
+  with_rates();
+  type_day(kBusinessTrip);
+  type("6").enter().type("0800").enter().type("1730").enter().type("80").enter().snapshot();
+  type("Kiel").enter().enter().enter().enter();
+  run();
+  ASSERT_EQ(term.shown_at_pause.size(), 1u);
+  EXPECT_EQ(shown(kept(0), 7), "      ");
+  const auto days = stored_days();
+  ASSERT_EQ(days.size(), 2u);
+  EXPECT_EQ(days[1].KM, Currency::from_int(80));
+  EXPECT_TRUE(days[1].KMA.blank());
+}
+
+TEST_F(TripEntryTest, SameEmployeeAndDateTwice) {
+  with_rates();
+  type_day(kBusinessTrip);
+  type_day({"", "", "5", "0900", "1800", "", "12150", "12300", "", "", "", ""}, 3);
+  then_message();
+  run();
+  expect_messages({"Tag und Name bereits vorhanden"});
+  EXPECT_EQ(current_field(), 1);
+  EXPECT_EQ(highlighted(), std::vector<int>{1});
+  EXPECT_EQ(t.store().row_count(Table::Reise), 1);
+  EXPECT_EQ(entry.last_end_reading(), "12150 ");
+}
+
+TEST_F(TripEntryTest, RateCheckRefusalsAndRatesChangedMeanwhile) {
+  // F5 stands in for the rate mask: first a row of zeros, then real rates.
+  int f5 = 0;
+  actions.rates = [&](App& app) {
+    if (f5++ == 0) {
+      app.store.insert_row(KSRecord{});
+    } else {
+      app.store.move_first(Table::KS);
+      app.store.update_row(rates());
+    }
+  };
+  type_day(kBusinessTrip).then_message().snapshot();
+  ext(scan::F5).ext(scan::End).enter().then_message().snapshot();
+  ext(scan::F5).ext(scan::End).enter();
+  run();
+  ASSERT_EQ(term.shown_at_pause.size(), 4u);
+  expect_message(0, "Keine Kostensätze vorhanden");
+  EXPECT_EQ(current_field(kept(1)), 12);
+  expect_message(2, "Kostensätze stehen auf Null");
+  EXPECT_EQ(current_field(kept(3)), 1);
+  EXPECT_EQ(highlighted(kept(3)), std::vector<int>{1});
+
+  const auto days = stored_days();
+  ASSERT_EQ(days.size(), 1u);
+  EXPECT_EQ(days[0].DM, Currency::from_int(2400));
+}
+
+TEST_F(TripEntryTest, ThousandthDayIsRefused) {
+  with_rates();
+  t.store().in_transaction([&] {
+    ReiseRecord day;
+    day.NAME = kName;
+    for (int i = 1; i <= 999; ++i) {
+      day.SATZNR = record_number_text(i);
+      day.DATUM = "9" + std::to_string(10000 + i);  // distinct dates
+      t.store().insert_row(day);
+    }
+  });
+  type_day(kBusinessTrip).then_message();
+  run();
+  expect_messages({"Maximal 999 Reisetage speicherbar"});
+  EXPECT_EQ(current_field(), 1);
+  EXPECT_EQ(t.store().row_count(Table::Reise), 999);
+}
+
+TEST_F(TripEntryTest, LastReadingNeedsTheNameLeft) {
+  type("0193").enter().type(kName).ext(scan::F7).then_message();
+  run();
+  expect_messages({"Erst Name eingeben und Enter"});
+  EXPECT_EQ(current_field(), 1);
+  EXPECT_EQ(highlighted(), std::vector<int>{1});
+}
+
+TEST_F(TripEntryTest, LastReadingFindsTheEmployeesLastDay) {
+  ANRecord other;
+  other.ANNAME = "Erika Muster";
+  t.store().insert_row(other);
+  const struct {
+    std::string_view name, mj, tag, kma, kme;
+  } rows[] = {
+      {kName, "0293", "03", "12000", "12150"},
+      {kName, "0293", "10", "12150", "12300"},
+      {"Erika Muster", "0293", "20", "50000", "50100"},  // another employee
+      {kName, "0293", "14", "", ""},                     // a leave day: no reading
+      {kName, "0193", "28", "11000", "11900"},           // earlier date, stored later
+  };
+  int number = 0;
+  for (const auto& r : rows) {
+    ReiseRecord day;
+    day.SATZNR = record_number_text(++number);
+    day.NAME = r.name;
+    day.MJ = r.mj;
+    day.TAG = r.tag;
+    day.KMA = r.kma;
+    day.KME = r.kme;
+    day.DATUM = datum_from(day.MJ, day.TAG);
+    t.store().insert_row(day);
+  }
+  type("0393").enter().type(kName).enter().type("7").ext(scan::F7);
+  run();
+  expect_messages({});
+  EXPECT_EQ(current_field(), 1);
+  EXPECT_EQ(highlighted(), std::vector<int>{1});
+  EXPECT_EQ(shown(7), "12300 ");  // the last day with a start reading
+  EXPECT_EQ(shown(1), "0293");    // month/year and day of the last day
+  EXPECT_EQ(shown(3), "14");
+  EXPECT_EQ(t.app.rec.reise.MJ.view(), "0293");
+  EXPECT_EQ(t.app.rec.reise.TAG.view(), "14");
+}
+
+TEST_F(TripEntryTest, LastReadingWithoutReadingChangesNothing) {
+  ReiseRecord day;
+  day.SATZNR = record_number_text(1);
+  day.NAME = kName;
+  day.MJ = "0293";
+  day.TAG = "03";
+  day.DATUM = "930203";
+  t.store().insert_row(day);
+  type("0393").enter().type(kName).enter().ext(scan::F7);
+  run();
+  EXPECT_EQ(current_field(), 3);
+  EXPECT_EQ(shown(1), "0393");
+}
+
+TEST_F(TripEntryTest, UpLeavesAnInvalidDayWithoutCheckDownDoesNot) {
+  type("0193").enter().type(kName).enter().type("32").ext(scan::Up);
+  run();
+  expect_messages({});
+  EXPECT_EQ(current_field(), 2);
+  EXPECT_EQ(highlighted(), std::vector<int>{2});
+
+  EntryScreen test;
+  test.type("0193").enter().type(kName).enter().type("32").ext(scan::Down).then_message();
+  test.run();
+  test.expect_messages({"Reisetag überprüfen"});
+  EXPECT_EQ(test.current_field(), 3);
+}
+
+TEST_F(TripEntryTest, HomeAndEndRepaintAllFieldsFromTheRecord) {
+  type("0193").enter().type(kName).enter().type("5").ext(scan::End).snapshot().ext(scan::Home);
+  run();
+  ASSERT_EQ(term.shown_at_pause.size(), 1u);
+  EXPECT_EQ(current_field(kept(0)), 12);
+  EXPECT_EQ(highlighted(kept(0)), std::vector<int>{12});
+  EXPECT_EQ(shown(kept(0), 3), "05");  // the day as the record holds it
+  EXPECT_EQ(shown(kept(0), 6), "0    ");
+  EXPECT_EQ(current_field(), 1);
+  EXPECT_EQ(highlighted(), std::vector<int>{1});
+}
+
+}  // namespace
+}  // namespace velmor

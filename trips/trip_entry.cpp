@@ -1,0 +1,374 @@
+#include "trips/trip_entry.h"
+
+#include <optional>
+
+#include "core/cp437.h"
+#include "core/field_editor.h"
+#include "core/formats.h"
+#include "core/store.h"
+#include "core/trip_fields.h"
+#include "trips/classification.h"
+
+namespace velmor {
+
+namespace {
+
+constexpr int kFieldCount = 12;
+constexpr int kStartReadingField = 7;
+/// SATZNR has three characters.
+constexpr std::int32_t kMaxTripDays = 999;
+
+using FieldValue = std::string (*)(const ReiseRecord&);
+constexpr std::array<FieldValue, kFieldCount> kFieldValues{
+    [](const ReiseRecord& d) { return d.MJ.str(); },
+    [](const ReiseRecord& d) { return d.NAME.str(); },
+    [](const ReiseRecord& d) { return d.TAG.str(); },
+    [](const ReiseRecord& d) { return d.VON.str(); },
+    [](const ReiseRecord& d) { return d.BIS.str(); },
+    [](const ReiseRecord& d) { return plain_number_trimmed(d.KM); },
+    [](const ReiseRecord& d) { return d.KMA.str(); },
+    [](const ReiseRecord& d) { return d.KME.str(); },
+    [](const ReiseRecord& d) { return d.ZIEL.str(); },
+    [](const ReiseRecord& d) { return d.KUNDE.str(); },
+    [](const ReiseRecord& d) { return d.KUNDE1.str(); },
+    [](const ReiseRecord& d) { return d.BEMERK.str(); },
+};
+
+/// A check made when a field is left forward; the first that fails decides.
+struct FieldCheck {
+  int field;
+  bool (*fails)(App&);
+  std::string_view message;
+  int current_after;  ///< another field than the one left is reached backward
+};
+
+bool name_unknown(App& app) {
+  try {
+    app.store.set_index(Table::AN, "NameIndex");
+    app.store.seek_equal(Table::AN, app.rec.reise.NAME);
+    app.store.retrieve_row(app.rec.an);
+    return false;
+  } catch (const NoCurrentRow&) {
+    return true;
+  } catch (const IndexNotFound&) {
+    return true;
+  }
+}
+
+const FieldCheck kFieldChecks[] = {
+    {1,
+     [](App& app) {
+       if (!app.rec.reise.MJ.blank()) return false;
+       app.store.set_index(Table::Reise, "DatumIndex");
+       return true;
+     },
+     "Monats-/Jahresangabe fehlt", 1},
+    {1,
+     [](App& app) {
+       const double month = number_value(app.rec.reise.MJ.view().substr(0, 2));
+       return month < 1 || month > 12;
+     },
+     "Monatsangabe überprüfen", 1},
+    {1, [](App& app) { return contains_blank(app.rec.reise.MJ); },
+     "Monats-/Jahresangabe muß 4stellig sein", 1},
+    {2, name_unknown, "Name Noch nicht angelegt", 1},
+    {2, [](App& app) { return app.rec.reise.NAME.blank(); }, "Namensangabe fehlt", 2},
+    {3, [](App& app) { return app.rec.reise.TAG.blank(); }, "Reisetag fehlt", 3},
+    {3,
+     [](App& app) {
+       const double day = number_value(app.rec.reise.TAG);
+       return day < 1 || day > 31;
+     },
+     "Reisetag überprüfen", 3},
+};
+
+/// A check of the whole day before it is saved; the first that fails refuses it.
+struct SaveCheck {
+  bool (*fails)(const ReiseRecord&);
+  std::string_view message;
+  bool skipped_with_remark;  ///< a day with a remark (leave, say) needs no times or km
+  bool repaint_forward;      ///< otherwise all fields are repainted
+};
+
+double value(std::string_view text) {
+  return number_value(text);
+}
+
+const SaveCheck kSaveChecks[] = {
+    {[](const ReiseRecord& d) { return d.MJ.blank(); }, "Monats-/Jahresangabe fehlt", false, false},
+    {[](const ReiseRecord& d) { return d.NAME.blank(); }, "Namensangabe fehlt", false, false},
+    {[](const ReiseRecord& d) { return d.TAG.blank(); }, "Reisetag fehlt", false, false},
+    {[](const ReiseRecord& d) { return d.VON.blank(); }, "Uhrzeit von.. fehlt", true, true},
+    {[](const ReiseRecord& d) { return contains_blank(d.VON); }, "Uhrzeit von.. muß 4stellig sein",
+     true, false},
+    // Hours and minutes are not tested apart: 1275 passes.
+    {[](const ReiseRecord& d) { return value(d.VON) > 2459; }, "Uhrzeit von.. überprüfen", true,
+     false},
+    {[](const ReiseRecord& d) { return d.BIS.blank(); }, "Uhrzeit bis.. fehlt", true, false},
+    {[](const ReiseRecord& d) { return contains_blank(d.BIS); }, "Uhrzeit bis.. muß 4stellig sein",
+     true, false},
+    {[](const ReiseRecord& d) { return value(d.BIS) > 2459; }, "Uhrzeit bis.. überprüfen", true,
+     false},
+    {[](const ReiseRecord& d) { return value(d.BIS) < value(d.VON); },
+     "Uhrzeit Ankunft kann nicht vor Uhrzeit Abfahrt liegen", true, false},
+    {[](const ReiseRecord& d) { return d.KM == Currency() && d.KMA.blank(); },
+     "Kilometerangabe fehlt", true, false},
+    {[](const ReiseRecord& d) { return d.KM == Currency() && d.KME.blank(); },
+     "Kilometerangabe fehlt", true, false},
+    {[](const ReiseRecord& d) { return value(d.KME) < value(d.KMA); },
+     "Endkilometer sind weniger als Anfangskilometer", true, false},
+};
+
+const Field& field_of(int n) {
+  return kTripFields[n - 1].field;
+}
+
+int next_of(int n) {
+  return n == kFieldCount ? 1 : n + 1;
+}
+
+int previous_of(int n) {
+  return n == 1 ? kFieldCount : n - 1;
+}
+
+void paint(App& app, int n, bool current) {
+  if (current)
+    app.con.set_colours(0, 7);
+  else
+    app.con.set_colours(15, 1);
+  paint_field(app.con, field_of(n), trip_field_value(app.rec.reise, n));
+}
+
+void repaint_forward(App& app, int n) {
+  paint(app, previous_of(n), false);
+  paint(app, n, true);
+}
+
+void repaint_backward(App& app, int n) {
+  paint(app, next_of(n), false);
+  paint(app, n, true);
+}
+
+void repaint_all(App& app, int current) {
+  paint(app, current, true);
+  for (int n = 1; n <= kFieldCount; ++n)
+    if (n != current) paint(app, n, false);
+}
+
+void place_cursor(App& app, int n) {
+  app.con.set_colours(0, 7);
+  app.con.set_cursor(field_of(n).row, field_of(n).col, true);
+}
+
+void message(App& app, std::string_view utf8) {
+  app.win.show_message(cp(utf8));
+}
+
+/// Prints a text in the main screen's colours with the cursor hidden.
+void print_plain(App& app, const Field& at, std::string_view text) {
+  app.con.show_cursor(false);
+  app.con.set_colours(15, 1);
+  app.con.set_cursor(at.row, at.col);
+  app.con.print(text);
+}
+
+}  // namespace
+
+std::string trip_field_value(const ReiseRecord& day, int n) {
+  return kFieldValues[n - 1](day);
+}
+
+void TripEntry::key(App& app, int& current, Key k) {
+  if (k.is(key::Enter)) {
+    if (commit(app, current, true)) {
+      if (current == kFieldCount) {
+        save(app, current);
+      } else {
+        current = next_of(current);
+        repaint_forward(app, current);
+        committed_[current - 1].clear();
+      }
+    }
+  } else if (k.is_scan(scan::Down)) {
+    if (commit(app, current, true)) {
+      current = next_of(current);
+      repaint_forward(app, current);
+    }
+  } else if (k.is_scan(scan::Up)) {
+    commit(app, current, false);
+    current = previous_of(current);
+    repaint_backward(app, current);
+  } else if (k.is_scan(scan::Home) || k.is_scan(scan::End)) {
+    if (commit(app, current, true)) {
+      current = k.is_scan(scan::Home) ? 1 : kFieldCount;
+      repaint_all(app, current);
+    }
+  } else {
+    // Typed characters take the colours of the current field.
+    app.con.set_colours(0, 7);
+    edit_field(app.con, field_of(current), trip_field_rules(current), k);
+    return;
+  }
+  place_cursor(app, current);
+}
+
+bool TripEntry::commit(App& app, int& current, bool with_check) {
+  const int left = current;
+  committed_[left - 1] = field_text(app.con, field_of(left));
+  rebuild(app.rec.reise);
+  if (!with_check) return true;
+  if (!check_field(app, current)) return false;
+  if (left == 6 && app.rec.reise.KM > Currency()) {
+    // Kilometres typed directly: the readings are skipped, and the start reading
+    // stays what the record holds.
+    for (int n : {7, 8, 9}) {
+      current = n;
+      repaint_forward(app, n);
+    }
+    return false;
+  }
+  app.rec.reise.KMA = field_text(app.con, field_of(kStartReadingField));
+  return true;
+}
+
+bool TripEntry::check_field(App& app, int& current) {
+  const int left = current;
+  for (const FieldCheck& check : kFieldChecks) {
+    if (check.field != left || !check.fails(app)) continue;
+    message(app, check.message);
+    current = check.current_after;
+    if (current != left) repaint_backward(app, current);
+    return false;
+  }
+  return true;
+}
+
+void TripEntry::rebuild(ReiseRecord& day) const {
+  const auto& t = committed_;
+  day.MJ = t[0];
+  day.NAME = t[1];
+  day.TAG = patterned(number_value(t[2]), "0#");
+  day.VON = t[3];
+  day.BIS = t[4];
+  day.KMA = t[6];
+  day.KME = t[7];
+  day.ZIEL = t[8];
+  day.KUNDE = t[9];
+  day.KUNDE1 = t[10];
+  day.BEMERK = t[11];
+  compute_hours_and_km(day, t[5]);
+}
+
+void TripEntry::save(App& app, int& current) {
+  ReiseRecord& day = app.rec.reise;
+  for (const SaveCheck& check : kSaveChecks) {
+    if (check.skipped_with_remark && !day.BEMERK.blank()) continue;
+    if (!check.fails(day)) continue;
+    current = 1;
+    if (check.repaint_forward)
+      repaint_forward(app, current);
+    else
+      repaint_all(app, current);
+    message(app, check.message);
+    return;
+  }
+
+  day.DATUM = datum_from(day.MJ, day.TAG);
+  if (const auto refusal = refusal_of(price_day(app.store, app.rec.ks, day))) {
+    message(app, refusal->message);
+    current = refusal->current_field;
+    if (refusal->repaint_forward) repaint_forward(app, current);
+    return;
+  }
+
+  const std::int32_t rows = app.store.row_count(Table::Reise);
+  if (rows >= kMaxTripDays) {
+    // The next number would not fit; a cut number would collide with a stored one.
+    message(app, "Maximal 999 Reisetage speicherbar");
+    current = 1;
+    repaint_forward(app, current);
+    return;
+  }
+  day.SATZNR = record_number_text(rows + 1);
+  try {
+    app.store.insert_row(day);
+  } catch (const DuplicateKey&) {
+    message(app, "Tag und Name bereits vorhanden");
+    current = 1;
+    repaint_forward(app, current);
+    return;
+  }
+  if (number_value(day.KME) > 0) last_end_reading_ = day.KME.str();
+
+  // Month/year, name and day stay for the next day of the same employee.
+  day.VON.clear();
+  day.BIS.clear();
+  day.KMA.clear();
+  day.KME.clear();
+  day.ZIEL.clear();
+  day.KUNDE.clear();
+  day.KUNDE1.clear();
+  day.DATUM.clear();
+  day.BEMERK.clear();
+  day.STD = Currency();
+  day.KM = Currency();
+
+  app.con.set_colours(15, 1);
+  for (int n = 3; n <= kFieldCount; ++n) {
+    committed_[n - 1].clear();
+    paint_field(app.con, field_of(n), "");
+  }
+  print_plain(app, field_of(kStartReadingField), last_end_reading_);
+  current = 3;
+  repaint_forward(app, current);
+  committed_[current - 1].clear();
+}
+
+void TripEntry::last_reading(App& app, int& current) {
+  if (committed_[1].empty()) {
+    message(app, "Erst Name eingeben und Enter");
+    current = 1;
+    repaint_backward(app, current);
+    place_cursor(app, current);
+    return;
+  }
+  Store& store = app.store;
+  if (store.row_count(Table::Reise) == 0) {
+    current = 1;
+    repaint_forward(app, current);
+    place_cursor(app, current);
+    return;
+  }
+
+  // Read in date order into a record of its own: the day being typed stays as it is.
+  const FixedText<25> name(committed_[1]);
+  FixedText<4> month_year;
+  FixedText<2> day_of_month;
+  std::optional<FixedText<6>> end_reading;
+  ReiseRecord row;
+  store.set_index(Table::Reise, "DatumIndex");
+  for (store.move_first(Table::Reise); !store.at_end(Table::Reise); store.move_next(Table::Reise)) {
+    store.retrieve_row(row);
+    if (row.NAME != name) continue;
+    month_year = row.MJ;
+    day_of_month = row.TAG;
+    if (!row.KMA.blank()) end_reading = row.KME;
+  }
+  if (!end_reading || number_value(*end_reading) == 0) return;
+
+  print_plain(app, field_of(kStartReadingField), *end_reading);
+  print_plain(app, field_of(1), month_year);
+  print_plain(app, field_of(3), day_of_month);
+  app.rec.reise.MJ = month_year;
+  app.rec.reise.TAG = day_of_month;
+  current = 1;
+  repaint_forward(app, current);
+  place_cursor(app, current);
+}
+
+void TripEntry::bind(MainActions& actions) {
+  actions.trip_entry_key = [this](App& app, int& current, Key k) { key(app, current, k); };
+  actions.last_reading = [this](App& app, int& current) { last_reading(app, current); };
+}
+
+}  // namespace velmor

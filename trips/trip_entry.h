@@ -1,0 +1,47 @@
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "core/app.h"
+#include "core/keys.h"
+#include "core/main_screen.h"
+#include "core/records.h"
+
+namespace velmor {
+
+/// What trip field n (1 to 12) shows of a trip record: the column as stored, for
+/// field 6 the trimmed plain number text of KM.
+std::string trip_field_value(const ReiseRecord& day, int n);
+
+/// The trip entry mask in the left panel of the main screen: one day of one employee
+/// typed into twelve fields, checked when a field is left and saved with Enter in the
+/// last field. Its state lives as long as the main screen.
+class TripEntry {
+ public:
+  /// Enter, Backspace, ordinary characters, Home, End, Up, Down, Left and Right.
+  void key(App& app, int& current_field, Key k);
+  /// F7: the last end reading, month/year and day recorded for the employee.
+  void last_reading(App& app, int& current_field);
+
+  /// Binds the mask into the main screen's actions; the mask must outlive them.
+  void bind(MainActions& actions);
+
+  /// The text field n (1 to 12) showed when it was last left, or empty.
+  const std::string& committed(int n) const { return committed_[n - 1]; }
+  /// KME of the last saved day whose end reading was above 0.
+  const std::string& last_end_reading() const { return last_end_reading_; }
+
+ private:
+  /// Takes the field being left from the screen and rebuilds the trip record; with
+  /// the check, false when the key's own move must not happen.
+  bool commit(App& app, int& current, bool with_check);
+  bool check_field(App& app, int& current);
+  void rebuild(ReiseRecord& day) const;
+  void save(App& app, int& current);
+
+  std::array<std::string, 12> committed_;
+  std::string last_end_reading_ = "      ";
+};
+
+}  // namespace velmor
