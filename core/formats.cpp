@@ -135,10 +135,14 @@ std::string patterned(double value, std::string_view pattern) {
   std::string fraction_digits(c_text.substr(std::min(point + 1, c_text.size())));
   while (!integer_digits.empty() && integer_digits.front() == '0') integer_digits.remove_prefix(1);
 
-  // A "0" position fills every position to its right as well.
+  // A "0" position fills every position to its right as well, except a "#" at the
+  // units of a number without integer digits: that shows nothing ("##" gives the
+  // empty text for 0, and "0#" gives 0, so a day field shows one character to type over).
   const std::size_t leftmost_zero = p.integer_positions.find('0');
-  const std::size_t min_digits =
+  std::size_t min_digits =
       leftmost_zero == std::string::npos ? 0 : p.integer_positions.size() - leftmost_zero;
+  if (integer_digits.empty() && leftmost_zero != std::string::npos)
+    min_digits = p.integer_positions.rfind('0') - leftmost_zero + 1;
   std::string integer_part(integer_digits);
   if (integer_part.size() < min_digits)
     integer_part.insert(0, min_digits - integer_part.size(), '0');

@@ -76,6 +76,7 @@ TEST(Patterned, EveryPatternInUse) {
       {5, "0#", "05"},
       {17, "0#", "17"},
       {123, "0#", "123"},  // more integer digits than positions: all of them
+      {0, "0#", "0"},      // the units "#" shows nothing where 0 has no significant digit
       {6, "00", "06"},
       {460, "0000", "0460"},
       {12345, "0000", "12345"},

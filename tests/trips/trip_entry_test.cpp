@@ -217,7 +217,7 @@ TEST_F(TripEntryTest, LettersIgnoredSilentlyInNumberFieldsTakenInTheName) {
   expect_messages({});
   EXPECT_EQ(shown(1), "0193");
   EXPECT_EQ(shown(2), fixed_width(kName, 25));
-  EXPECT_EQ(shown(3), "1 ");
+  EXPECT_EQ(shown(3), "01");  // the day as the record holds it
   EXPECT_EQ(shown(4), "1   ");
   EXPECT_EQ(shown(5), "1   ");
   EXPECT_EQ(shown(6), "0    ");
@@ -270,7 +270,7 @@ TEST_F(TripEntryTest, SavesABusinessTripAndKeepsMonthNameAndDay) {
 TEST_F(TripEntryTest, NextDayTakesTheStartReadingAlong) {
   with_rates();
   type_day(kBusinessTrip);
-  type_day({"", "", "6", "0700", "1900", "", "", "12400", "Bremen", "", "", ""}, 3);
+  type_day({"", "", "06", "0700", "1900", "", "", "12400", "Bremen", "", "", ""}, 3);
   run();
   expect_messages({});
   const auto days = stored_days();
@@ -327,7 +327,7 @@ TEST_F(TripEntryTest, DayWithRemarkNeedsNoTimesNorKilometres) {
   with_rates();
   type_day(kBusinessTrip);
   // The record still holds "DR" from the day before; a day no rule applies to is blank.
-  type_day({"", "", "6", "", "", "", "", "", "", "", "", "Urlaub"}, 3);
+  type_day({"", "", "06", "", "", "", "", "", "", "", "", "Urlaub"}, 3);
   run();
   expect_messages({});
   const auto days = stored_days();
@@ -361,7 +361,7 @@ TEST_F(TripEntryTest, LeftoverStartReadingRefusesTypedKilometres) {
   with_rates();
   type_day(kBusinessTrip);
   // Leaving field 6 with Up keeps 12150 shown in field 7, and End takes it into KMA.
-  type("6").enter().type("0800").enter().type("1730").enter().type("80");
+  type("06").enter().type("0800").enter().type("1730").enter().type("80");
   ext(scan::Up).ext(scan::End).enter().then_message();
   run();
   expect_messages({"Endkilometer sind weniger als Anfangskilometer"});
@@ -373,7 +373,7 @@ TEST_F(TripEntryTest, LeftoverStartReadingRefusesTypedKilometres) {
 TEST_F(TripEntryTest, TypedKilometresWithEnterClearTheLeftoverReading) {
   with_rates();
   type_day(kBusinessTrip);
-  type("6").enter().type("0800").enter().type("1730").enter().type("80").enter().snapshot();
+  type("06").enter().type("0800").enter().type("1730").enter().type("80").enter().snapshot();
   type("Kiel").enter().enter().enter().enter();
   run();
   ASSERT_EQ(term.shown_at_pause.size(), 1u);
@@ -387,7 +387,7 @@ TEST_F(TripEntryTest, TypedKilometresWithEnterClearTheLeftoverReading) {
 TEST_F(TripEntryTest, SameEmployeeAndDateTwice) {
   with_rates();
   type_day(kBusinessTrip);
-  type_day({"", "", "5", "0900", "1800", "", "12150", "12300", "", "", "", ""}, 3);
+  type_day({"", "", "05", "0900", "1800", "", "12150", "12300", "", "", "", ""}, 3);
   then_message();
   run();
   expect_messages({"Tag und Name bereits vorhanden"});
@@ -443,11 +443,18 @@ TEST_F(TripEntryTest, ThousandthDayIsRefused) {
 }
 
 TEST_F(TripEntryTest, LastReadingNeedsTheNameLeft) {
+  // By key, and by a click on its legend line.
   type("0193").enter().type(kName).ext(scan::F7).then_message();
   run();
   expect_messages({"Erst Name eingeben und Enter"});
   EXPECT_EQ(current_field(), 1);
   EXPECT_EQ(highlighted(), std::vector<int>{1});
+
+  EntryScreen test;
+  test.term.click(19, 52).pause().enter();
+  test.run();
+  test.expect_messages({"Erst Name eingeben und Enter"});
+  EXPECT_EQ(test.current_field(), 1);
 }
 
 TEST_F(TripEntryTest, LastReadingFindsTheEmployeesLastDay) {
