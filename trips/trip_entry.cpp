@@ -346,14 +346,18 @@ void TripEntry::last_reading(App& app, int& current) {
   FixedText<2> day_of_month;
   std::optional<FixedText<6>> end_reading;
   ReiseRecord row;
-  store.set_index(Table::Reise, "DatumIndex");
-  for (store.move_first(Table::Reise); !store.at_end(Table::Reise); store.move_next(Table::Reise)) {
-    store.retrieve_row(row);
-    if (row.NAME != name) continue;
-    month_year = row.MJ;
-    day_of_month = row.TAG;
-    if (!row.KMA.blank()) end_reading = row.KME;
-  }
+  // One transaction around the scan: the file is locked once, not at every row.
+  store.in_transaction([&] {
+    store.set_index(Table::Reise, "DatumIndex");
+    for (store.move_first(Table::Reise); !store.at_end(Table::Reise);
+         store.move_next(Table::Reise)) {
+      store.retrieve_row(row);
+      if (row.NAME != name) continue;
+      month_year = row.MJ;
+      day_of_month = row.TAG;
+      if (!row.KMA.blank()) end_reading = row.KME;
+    }
+  });
   if (!end_reading || number_value(*end_reading) == 0) return;
 
   print_plain(app, field_of(kStartReadingField), *end_reading);
