@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/example_rates.h"
 #include "support/test_app.h"
 
 namespace velmor {
@@ -9,25 +10,6 @@ namespace {
 
 Currency hours(double h) {
   return Currency::from_double(h);
-}
-
-/// Thresholds 6, 8, 10 and 12 hours, MINENTF 20, MINSTD 5, MINKM 20, DGDM 5.
-KSRecord example_rates() {
-  KSRecord ks;
-  ks.ST10 = 6;
-  ks.ST17 = 8;
-  ks.ST28 = 10;
-  ks.ST35 = 12;
-  ks.KS10 = Currency::from_int(1200);
-  ks.KS17 = Currency::from_int(2400);
-  ks.KS28 = Currency::from_int(3600);
-  ks.KS35 = Currency::from_int(4600);
-  ks.MINENTF = 20;
-  ks.MINSTD = 5;
-  ks.MINKM = 20;
-  ks.DGDM = 5;
-  ks.KMGELD = 42;
-  return ks;
 }
 
 struct ClassCase {
@@ -39,7 +21,7 @@ struct ClassCase {
 };
 
 TEST(Classification, ExampleAndTieBreaks) {
-  const KSRecord ks = example_rates();
+  const KSRecord ks = testing::example_rates();
   const ClassCase cases[] = {
       // The eight days of the example.
       {9.5, 150, 2, 2400, "DR"},
@@ -72,20 +54,20 @@ TEST(Classification, ExampleAndTieBreaks) {
 }
 
 TEST(Classification, ExactlyMinKmIsNoErrand) {
-  KSRecord ks = example_rates();
+  KSRecord ks = testing::example_rates();
   ks.MINENTF = 30;  // so that 20 km is too short for a business trip
   EXPECT_EQ(classify(hours(9.5), Currency::from_int(20), ks).rule, 0);
   EXPECT_EQ(classify(hours(9.5), Currency::from_int(19), ks).rule, 5);
 }
 
 TEST(Classification, TimesAroundHighestThreshold) {
-  const KSRecord ks = example_rates();  // ST35 is 12
+  const KSRecord ks = testing::example_rates();  // ST35 is 12
   EXPECT_EQ(classify(hours_of_absence("0800", "2000"), Currency::from_int(150), ks).rule, 3);
   EXPECT_EQ(classify(hours_of_absence("0800", "2001"), Currency::from_int(150), ks).rule, 4);
 }
 
 TEST(Classification, DayWithoutRuleGetsBlankKindEvenAfterBusinessTrip) {
-  const KSRecord ks = example_rates();
+  const KSRecord ks = testing::example_rates();
   ReiseRecord day;
   day.STD = hours(9.5);
   day.KM = Currency::from_int(150);
@@ -107,7 +89,7 @@ TEST(Classification, ChangedDayWithoutRuleKeepsItsKind) {
   day.DM = Currency::from_int(5);
   day.STD = hours(3);
   day.KM = Currency::from_int(5);
-  classify_day(day, example_rates(), NoRule::KeepKind);
+  classify_day(day, testing::example_rates(), NoRule::KeepKind);
   EXPECT_EQ(day.DR.view(), "DG");
   EXPECT_EQ(day.DM, Currency());
 }
@@ -161,13 +143,13 @@ TEST(Kilometres, ComputedIntoTheRecord) {
 
 TEST(RateCheck, Verdicts) {
   KSRecord zero;
-  KSRecord some_zero = example_rates();
+  KSRecord some_zero = testing::example_rates();
   some_zero.KS10 = Currency();
   some_zero.KS35 = Currency();
   EXPECT_EQ(check_rates(std::nullopt), RateCheck::NoRates);
   EXPECT_EQ(check_rates(zero), RateCheck::RatesZero);
   EXPECT_EQ(check_rates(some_zero), RateCheck::Classify);
-  EXPECT_EQ(check_rates(example_rates()), RateCheck::Classify);
+  EXPECT_EQ(check_rates(testing::example_rates()), RateCheck::Classify);
 
   EXPECT_FALSE(refusal_of(RateCheck::Classify));
   const RateRefusal no_rates = *refusal_of(RateCheck::NoRates);
@@ -202,16 +184,16 @@ TEST(PriceDay, ReadsTheRateRowAtEverySave) {
 
   // Rates just stored apply to the next save.
   t.store().move_first(Table::KS);
-  t.store().update_row(example_rates());
+  t.store().update_row(testing::example_rates());
   EXPECT_EQ(price_day(t.store(), rates, day), RateCheck::Classify);
-  EXPECT_EQ(rates, example_rates());
+  EXPECT_EQ(rates, testing::example_rates());
   EXPECT_EQ(day.DM, Currency::from_int(2400));
   EXPECT_EQ(day.DR.view(), "DR");
 }
 
 TEST(PriceDay, SomeRatesZeroStillClassifies) {
   testing::TestApp t;
-  KSRecord ks = example_rates();
+  KSRecord ks = testing::example_rates();
   ks.KS17 = Currency();
   t.store().insert_row(ks);
   ReiseRecord day = tier2_day_after_errand();

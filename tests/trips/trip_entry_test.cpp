@@ -8,6 +8,7 @@
 #include "core/formats.h"
 #include "core/main_screen.h"
 #include "core/trip_fields.h"
+#include "support/example_rates.h"
 #include "support/test_app.h"
 
 namespace velmor {
@@ -15,34 +16,15 @@ namespace {
 
 constexpr std::string_view kName = "Hans Muster";
 
-/// Thresholds 6, 8, 10 and 12 hours, MINENTF 20, MINSTD 5, MINKM 20, DGDM 5.
-KSRecord rates() {
-  KSRecord ks;
-  ks.ST10 = 6;
-  ks.ST17 = 8;
-  ks.ST28 = 10;
-  ks.ST35 = 12;
-  ks.KS10 = Currency::from_int(1200);
-  ks.KS17 = Currency::from_int(2400);
-  ks.KS28 = Currency::from_int(3600);
-  ks.KS35 = Currency::from_int(4600);
-  ks.MINENTF = 20;
-  ks.MINSTD = 5;
-  ks.MINKM = 20;
-  ks.DGDM = 5;
-  ks.KMGELD = 42;
-  return ks;
-}
-
 /// The twelve field texts of one day, typed in order, each ended with Enter.
 using Day = std::array<std::string_view, 12>;
 
 const Day kBusinessTrip{"0193",  kName,   "5",       "0800",           "1730", "",
                         "12000", "12150", "Hamburg", "Firma Beispiel", "",     ""};
 
-/// The main screen with the trip entry mask on the scripted backend, an employee and
-/// a rate row stored. A message is answered with Enter after the screen showing it
-/// has been kept; so is any other screen a test pauses for.
+/// The main screen with the trip entry mask on the scripted backend and one employee
+/// stored. A test pauses the script to keep the screen shown at that point, and a
+/// message box shown there is closed with Enter.
 struct EntryScreen {
   testing::TestApp t;
   ScriptedTerminal& term = t.term;
@@ -55,7 +37,7 @@ struct EntryScreen {
     employee.ANNAME = kName;
     t.store().insert_row(employee);
   }
-  void with_rates(const KSRecord& ks = rates()) { t.store().insert_row(ks); }
+  void with_rates(const KSRecord& ks = testing::example_rates()) { t.store().insert_row(ks); }
 
   /// Runs the main screen once, until the script is used up.
   void run() {
@@ -405,7 +387,7 @@ TEST_F(TripEntryTest, RateCheckRefusalsAndRatesChangedMeanwhile) {
       app.store.insert_row(KSRecord{});
     } else {
       app.store.move_first(Table::KS);
-      app.store.update_row(rates());
+      app.store.update_row(testing::example_rates());
     }
   };
   type_day(kBusinessTrip).then_message().snapshot();
