@@ -24,4 +24,9 @@ std::string datum_from_ttmmjj(std::string_view ttmmjj) {
   return typed.substr(4, 2) + typed.substr(2, 2) + typed.substr(0, 2);
 }
 
+std::string datum_dotted(std::string_view jjmmtt) {
+  const std::string d = fixed_width(jjmmtt, 6);
+  return d.substr(4, 2) + "." + d.substr(2, 2) + "." + d.substr(0, 2);
+}
+
 }  // namespace velmor

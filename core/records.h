@@ -112,6 +112,8 @@ std::string record_number_text(int number);
 std::string datum_from(std::string_view mj, std::string_view tag);
 /// JJMMTT from a date typed as TTMMJJ (period limits of the overviews and the print menu).
 std::string datum_from_ttmmjj(std::string_view ttmmjj);
+/// TT.MM.JJ from JJMMTT, as lists show a date.
+std::string datum_dotted(std::string_view jjmmtt);
 
 /// The four shared current records: what one mask leaves here the next one finds.
 struct Records {

@@ -1,0 +1,285 @@
+#include "trips/change_trip.h"
+
+#include <array>
+#include <cmath>
+
+#include "core/cp437.h"
+#include "core/field_editor.h"
+#include "core/formats.h"
+#include "core/trip_fields.h"
+#include "trips/classification.h"
+
+namespace velmor {
+
+std::optional<std::string> record_number_key(std::string_view number_text) {
+  // Three characters cannot hold more; cutting 1000 to "100" would open another day.
+  const double number = std::nearbyint(number_value(number_text));
+  if (number < 1 || number > 999) return std::nullopt;
+  return record_number_text(static_cast<int>(number));
+}
+
+namespace {
+
+constexpr int kWindow = 4;
+constexpr int kNormalFg = 0, kNormalBg = 3;     // the mask's text
+constexpr int kCurrentFg = 15, kCurrentBg = 0;  // the field being edited
+constexpr int kFields = static_cast<int>(kTripFields.size());
+
+/// How a field shows its column of the trip record and how its text sets it.
+struct ColumnAccess {
+  std::string (*shown)(const ReiseRecord&);
+  void (*set)(ReiseRecord&, std::string_view text);
+};
+
+template <auto Member>
+constexpr ColumnAccess text_column() {
+  return {[](const ReiseRecord& r) { return (r.*Member).str(); },
+          [](ReiseRecord& r, std::string_view text) { r.*Member = text; }};
+}
+
+constexpr ColumnAccess kDayColumn{
+    [](const ReiseRecord& r) { return r.TAG.str(); },
+    [](ReiseRecord& r, std::string_view text) { r.TAG = patterned(number_value(text), "0#"); }};
+
+constexpr ColumnAccess kKilometreColumn{
+    [](const ReiseRecord& r) { return plain_number_trimmed(r.KM); },
+    [](ReiseRecord& r, std::string_view text) {
+      r.KM = Currency::from_double(number_value(text));
+    }};
+
+constexpr std::array<ColumnAccess, kFields> kColumns{
+    text_column<&ReiseRecord::MJ>(),
+    text_column<&ReiseRecord::NAME>(),
+    kDayColumn,
+    text_column<&ReiseRecord::VON>(),
+    text_column<&ReiseRecord::BIS>(),
+    kKilometreColumn,
+    text_column<&ReiseRecord::KMA>(),
+    text_column<&ReiseRecord::KME>(),
+    text_column<&ReiseRecord::ZIEL>(),
+    text_column<&ReiseRecord::KUNDE>(),
+    text_column<&ReiseRecord::KUNDE1>(),
+    text_column<&ReiseRecord::BEMERK>(),
+};
+
+constexpr int kTimeTo = 5, kKmDriven = 6, kKmStart = 7, kKmEnd = 8;
+
+/// Moves between fields: the key and the field it makes current.
+struct FieldMove {
+  std::uint8_t scan;
+  int (*target)(int current);
+  bool paint_all;
+};
+
+constexpr int next_field(int n) {
+  return n == kFields ? 1 : n + 1;
+}
+constexpr int previous_field(int n) {
+  return n == 1 ? kFields : n - 1;
+}
+
+constexpr std::array<FieldMove, 4> kMoves{{
+    {scan::Up, previous_field, false},
+    {scan::Down, next_field, false},
+    {scan::Home, [](int) { return 1; }, true},
+    {scan::End, [](int) { return kFields; }, true},
+}};
+
+class ChangeMask {
+ public:
+  explicit ChangeMask(App& app) : app_(app), con_(app.con), rec_(app.rec.reise) {}
+
+  void open() {
+    Windows& win = app_.win;
+    win.win_open(kWindow, 3, 3, 24, 48, kNormalFg, kNormalBg, kNormalFg, kNormalBg, 0, false, false,
+                 false, true, 2, "");
+    win.win_line(3);
+    win.win_locate(2, 2);
+    win.win_print(2, cp("Satz ändern bzw. löschen"));
+    con_.set_colours(kNormalFg, kNormalBg);
+    for (const TripField& f : kTripFields) {
+      con_.set_cursor(f.field.row, 4);
+      con_.print(cp(f.label));
+    }
+    paint_all();
+  }
+
+  /// The input loop, until Esc or a deletion.
+  void run() {
+    for (;;) {
+      con_.set_colours(kCurrentFg, kCurrentBg);
+      const Field& f = field(current_);
+      con_.set_cursor(f.row, f.col, true, 7, 8);
+      if (!handle_keys()) return;
+    }
+  }
+
+ private:
+  static const Field& field(int n) { return kTripFields[n - 1].field; }
+
+  /// Handles keys until one moves the cursor to a field's start; false when the mask ends.
+  bool handle_keys() {
+    for (;;) {
+      const Key k = con_.wait_key();
+      if (k.is(key::Esc)) {
+        app_.store.move_first(Table::Reise);
+        app_.win.win_close(kWindow);
+        return false;
+      }
+      if (k.is(key::Enter)) {
+        update_from_current();
+        if (current_ < kFields) {
+          move_to(current_ + 1);
+          return true;
+        }
+        return finish();
+      }
+      for (const FieldMove& m : kMoves) {
+        if (!k.is_scan(m.scan)) continue;
+        update_from_current();
+        if (m.paint_all) {
+          current_ = m.target(current_);
+          paint_all();
+        } else {
+          move_to(m.target(current_));
+        }
+        return true;
+      }
+      if (edit_field(con_, field(current_), trip_field_rules(current_), k) ==
+          EditResult::NotEditing)
+        con_.beep();
+    }
+  }
+
+  void paint(int n, bool current) {
+    if (current)
+      con_.set_colours(kCurrentFg, kCurrentBg);
+    else
+      con_.set_colours(kNormalFg, kNormalBg);
+    paint_field(con_, field(n), kColumns[n - 1].shown(rec_));
+  }
+
+  void paint_all() {
+    for (int n = 1; n <= kFields; ++n) paint(n, n == current_);
+  }
+
+  void move_to(int n) {
+    paint(current_, false);
+    current_ = n;
+    paint(current_, true);
+  }
+
+  std::string& text(int n) { return texts_[n - 1]; }
+
+  /// The record follows every field taken from the screen in this visit; the others
+  /// keep what the row held.
+  void update_from_current() {
+    text(current_) = field_text(con_, field(current_));
+    for (int n = 1; n <= kFields; ++n) {
+      const std::string& t = text(n);
+      if (t.empty()) continue;
+      if (n == 3 && is_blank(t))
+        rec_.TAG.clear();
+      else
+        kColumns[n - 1].set(rec_, t);
+    }
+    if (!text(kTimeTo).empty())
+      rec_.STD = is_blank(text(kTimeTo)) ? Currency() : hours_of_absence(rec_.VON, rec_.BIS);
+    if (!is_blank(text(kKmEnd))) {
+      rec_.KM = Currency::from_double(number_value(rec_.KME) - number_value(rec_.KMA));
+      // Field 6 shows the kilometres at once; repainted whole, so that no digits of a
+      // longer earlier value stay behind and are taken for part of the new one.
+      con_.set_colours(kNormalFg, kNormalBg);
+      paint_field(con_, field(kKmDriven), kColumns[kKmDriven - 1].shown(rec_));
+    }
+  }
+
+  /// Enter in the last field: the checks, then the question. False when the mask ends.
+  bool finish() {
+    if (rec_.BEMERK.blank()) {  // a day with a remark needs no times or readings
+      if (number_value(rec_.BIS) < number_value(rec_.VON)) {
+        app_.win.show_message(cp("End-Zeit kann nicht kleiner als Anfangs-Zeit sein"));
+        move_to(kTimeTo);
+        return true;
+      }
+      if (number_value(rec_.KME) < number_value(rec_.KMA)) {
+        app_.win.show_message(cp("End-Km können nicht kleiner als Anfangs-Km sein"));
+        move_to(kKmStart);
+        return true;
+      }
+    }
+    const int answer = app_.win.alert_box(4, cp(" Soll Satz gelöscht werden ?"), 8, 12, 11, 40,
+                                          cp("Nein"), cp("Ja"), "");
+    if (answer == 2) {
+      delete_and_renumber();
+      app_.win.win_close(kWindow);
+      return false;
+    }
+    if (answer == 1) save();
+    move_to(1);
+    return true;
+  }
+
+  void save() {
+    for (int n = 1; n <= kFields; ++n) {
+      con_.set_cursor(field(n).row, field(n).col);
+      text(n) = field_text(con_, field(n));
+      kColumns[n - 1].set(rec_, text(n));
+    }
+    rec_.DATUM = datum_from(rec_.MJ, rec_.TAG);
+    compute_hours_and_km(rec_, text(kKmDriven));
+    // A changed day that meets no tier keeps the kind it had.
+    classify_day(rec_, app_.rec.ks, NoRule::KeepKind);
+    try {
+      app_.store.update_row(rec_);
+    } catch (const DuplicateKey&) {
+      app_.win.show_message(cp("Satz-Nr. bereits vorhanden"));
+    }
+  }
+
+  void delete_and_renumber() {
+    Store& store = app_.store;
+    store.in_transaction([&] {
+      store.delete_row(Table::Reise);
+      store.move_first(Table::Reise);
+      const int n = store.row_count(Table::Reise);
+      for (int k = 1; k <= n; ++k) {
+        store.retrieve_row(rec_);
+        const std::string number = record_number_text(k);
+        if (rec_.SATZNR.view() != number) {
+          rec_.SATZNR = number;
+          store.update_row(rec_);
+        }
+        store.move_next(Table::Reise);
+      }
+    });
+  }
+
+  App& app_;
+  Console& con_;
+  ReiseRecord& rec_;
+  std::array<std::string, kFields> texts_;  ///< empty: not taken from the screen yet
+  int current_ = 1;
+};
+
+}  // namespace
+
+void change_trip(App& app, std::string_view number_text) {
+  const std::optional<std::string> key = record_number_key(number_text);
+  try {
+    app.store.move_first(Table::KS);
+    app.store.retrieve_row(app.rec.ks);
+    app.store.set_index(Table::Reise, "SatzNrIndex");
+    if (!key) throw NoCurrentRow("record number out of range");
+    app.store.seek_equal(Table::Reise, *key);
+    app.store.retrieve_row(app.rec.reise);
+  } catch (const NoCurrentRow&) {
+    app.win.show_message(cp("Kein Satz gefunden"));
+    return;
+  }
+  ChangeMask mask(app);
+  mask.open();
+  mask.run();
+}
+
+}  // namespace velmor
