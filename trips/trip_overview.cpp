@@ -230,6 +230,13 @@ class TripList {
   /// Shows the selected rows from the current one on until the page is full or the
   /// table ends; a row that no longer fits stays current and opens the next page.
   void build_page() {
+    // One read transaction for the page: the file is locked and checked once, not at
+    // every step of the scan.
+    store_.in_transaction([&] { fill_page(); });
+    show_cursor();
+  }
+
+  void fill_page() {
     Windows& win = app_.win;
     ReiseRecord& rec = app_.rec.reise;
     int counter = 2;
@@ -239,10 +246,7 @@ class TripList {
         store_.move_next(Table::Reise);
         continue;
       }
-      if (++counter > layout_.last_row) {
-        show_cursor();
-        return;
-      }
+      if (++counter > layout_.last_row) return;
       for (const RowPiece& piece : layout_.pieces) {
         win.win_locate(counter, piece.col);
         win.win_print(2, piece.text(rec));
@@ -257,7 +261,6 @@ class TripList {
       win.win_locate(row, 1);
       win.win_print(-2, blank);
     }
-    show_cursor();
   }
 
   void show_total() {

@@ -98,39 +98,58 @@ TEST_F(ChangeTrip, SavingUnchangedRecomputesTheAllowance) {
   EXPECT_EQ(row(1), expected);
 }
 
-/// One change typed into a field, then saved with "Nein".
+/// Changes typed from field 1 on and saved with "Nein".
 struct SavedChange {
   const char* what;
-  int field;
-  std::string typed;
+  void (*keys)(ScriptedTerminal&);
   void (*expect)(const ReiseRecord&);
 };
 
-TEST(ChangeTripTable, SavingAChangedField) {
+TEST(ChangeTripTable, SavingChangedFields) {
   const SavedChange cases[] = {
-      {"a day meeting no tier gets DM 0 and keeps its kind", 5, "0900",
+      {"a day meeting no tier gets DM 0 and keeps its kind",
+       [](ScriptedTerminal& t) { to_field(t, 5), t.type("0900"), answer(t, 1); },
        [](const ReiseRecord& r) {
          EXPECT_EQ(r.STD, Currency::from_int(1));
          EXPECT_EQ(r.DM, Currency());
          EXPECT_EQ(r.DR.view(), "DR");
        }},
-      {"five and a blank as the day", 3, "5 ",
+      {"five and a blank as the day",
+       [](ScriptedTerminal& t) { to_field(t, 3), t.type("5 "), answer(t, 1); },
        [](const ReiseRecord& r) {
          EXPECT_EQ(r.TAG.view(), "05");
          EXPECT_EQ(r.DATUM.view(), "930505");
        }},
-      {"equal times pass and give 0 hours", 5, "0800",
+      {"equal times pass and give 0 hours",
+       [](ScriptedTerminal& t) { to_field(t, 5), t.type("0800"), answer(t, 1); },
        [](const ReiseRecord& r) {
          EXPECT_EQ(r.STD, Currency());
          EXPECT_EQ(r.BIS.view(), "0800");
        }},
-      {"a short trip becomes an errand", 8, "012010",
+      {"a short trip becomes an errand",
+       [](ScriptedTerminal& t) { to_field(t, 8), t.type("012010"), answer(t, 1); },
        [](const ReiseRecord& r) {
          EXPECT_EQ(r.KM, Currency::from_int(10));
          EXPECT_EQ(r.DM, Currency::from_int(5));
          EXPECT_EQ(r.DR.view(), "DG");
        }},
-      {"without an end reading the kilometres are what field 6 shows", 8, "      ",
+      {"without a start reading the kilometres are what field 6 shows",
+       [](ScriptedTerminal& t) {
+         to_field(t, 6), t.type("40   ").ext(scan::Down).type("      "), answer(t, 1);
+       },
+       [](const ReiseRecord& r) {
+         EXPECT_EQ(r.KMA.view(), "      ");
+         EXPECT_EQ(r.KM, Currency::from_int(40));
+         EXPECT_EQ(r.DM, Currency::from_int(1200));
+       }},
+      {"field 6 keeps no digits of a longer earlier difference",
+       [](ScriptedTerminal& t) {
+         to_field(t, 7), t.type("000100").ext(scan::Down).type("012150").ext(scan::Down);
+         t.ext(scan::Up).ext(scan::Up).type("012000").ext(scan::Down).type("012150");
+         t.ext(scan::Down).ext(scan::Up).type("      ");   // 150 shown, then no end reading
+         for (int k = 9; k <= 12; ++k) t.ext(scan::Down);  // not End: it paints all fields
+         t.type("Urlaub").enter().enter();
+       },
        [](const ReiseRecord& r) {
          EXPECT_EQ(r.KME.view(), "      ");
          EXPECT_EQ(r.KM, Currency::from_int(150));
@@ -140,9 +159,7 @@ TEST(ChangeTripTable, SavingAChangedField) {
     SCOPED_TRACE(c.what);
     TripsApp t;
     t.seed(trip_day(1, "930503"));
-    to_field(t.term, c.field);
-    t.term.type(c.typed);
-    answer(t.term, 1);
+    c.keys(t.term);
     t.term.esc();
     change_trip(t.app, "1");
     c.expect(t.row(1));

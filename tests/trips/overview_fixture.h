@@ -8,6 +8,13 @@
 #include "core/formats.h"
 #include "support/test_app.h"
 
+namespace velmor {
+/// Currency in test failures as its plain number text.
+inline void PrintTo(Currency c, std::ostream* os) {
+  *os << plain_number(c);
+}
+}  // namespace velmor
+
 namespace velmor::testing {
 
 /// A trip day dated JJMMTT: 08:00 to 16:30 (8.5 hours), readings 012000 to 012150.
