@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/cp437.h"
+#include "core/main_screen.h"
 #include "core/scripted_terminal.h"
 #include "tests/support/test_app.h"
 
@@ -210,6 +211,31 @@ TEST_F(CalculatorTest, EscOrTheRightButtonRestoresTheScreenUnderIt) {
     EXPECT_TRUE(fresh.term.empty()) << closer.name;
     EXPECT_EQ(fresh.win.current(), 0) << closer.name;
   }
+}
+
+TEST_F(CalculatorTest, RunsFromTheMainScreenByKeyAndByClickAndLeavesItUnchanged) {
+  MainActions actions;
+  actions.calculator = calculator;
+  t.term.pause()
+      .ext(scan::F3)
+      .type("2+3")
+      .enter()
+      .pause()
+      .esc()
+      .pause()
+      .click(11, 53)  // "F3 = Rechner" in the legend
+      .click(12, 34)  // "7"
+      .pause()
+      .click(12, 34, 3)
+      .pause()
+      .esc();
+  run_main_screen(t.app, actions);
+  const auto& shown = t.term.shown_at_pause;
+  ASSERT_EQ(shown.size(), 5u);
+  EXPECT_EQ(display(shown[1]), result("5,00"));
+  EXPECT_EQ(shown[2].cells, shown[0].cells) << "Esc";
+  EXPECT_EQ(display(shown[3]), typed("7")) << "the click that opened it does not act inside";
+  EXPECT_EQ(shown[4].cells, shown[0].cells) << "right button";
 }
 
 }  // namespace
