@@ -203,8 +203,7 @@ struct NcursesTerminal::Impl {
 };
 
 NcursesTerminal::Impl::Impl() {
-  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
-    throw TerminalUnavailable("velmor braucht ein Terminal als Ein- und Ausgabe");
+  require_terminal();
   utf8 = choose_utf8_locale();
 
   int fds[2];
@@ -532,6 +531,11 @@ std::optional<InputEvent> NcursesTerminal::Impl::after_escape() {
     }
   }
   return Key::extended(scan::Unknown);
+}
+
+void NcursesTerminal::require_terminal() {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
+    throw TerminalUnavailable("velmor braucht ein Terminal als Ein- und Ausgabe");
 }
 
 NcursesTerminal::NcursesTerminal() : impl_(std::make_unique<Impl>()) {}

@@ -30,6 +30,9 @@ struct TerminalClosed {
 /// Only one may exist at a time (signal handlers are process-wide).
 class NcursesTerminal : public Terminal {
  public:
+  /// Throws TerminalUnavailable when standard input or output is no terminal; lets a
+  /// program refuse to start before it touches anything else.
+  static void require_terminal();
   /// Throws TerminalUnavailable.
   NcursesTerminal();
   ~NcursesTerminal() override;

@@ -1,0 +1,26 @@
+#include "expected_screens.h"
+
+#include "core/main_screen.h"
+#include "tests/support/test_app.h"
+
+namespace velmor::testing {
+
+const ShownScreen& expected_main_screen() {
+  static const ShownScreen screen = [] {
+    TestApp t;
+    t.term.pause().esc();
+    run_main_screen(t.app, MainActions{});
+    return shown_from_model(t.term.shown_at_pause.at(0));
+  }();
+  return screen;
+}
+
+bool wait_for_main_screen(PtySession& s, std::chrono::milliseconds timeout) {
+  const ShownScreen& expected = expected_main_screen();
+  const PtySession::Cursor in_first_field{6, 18, true, 2};  // an underline
+  // The cursor is placed last; only then is the whole screen compared.
+  return s.wait_for([&] { return s.cursor() == in_first_field && s.screen() == expected; },
+                    timeout);
+}
+
+}  // namespace velmor::testing

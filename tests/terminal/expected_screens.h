@@ -1,0 +1,13 @@
+#pragma once
+#include "pty_session.h"
+
+namespace velmor::testing {
+
+/// The main screen as the program draws it on a fresh database, taken from its screen
+/// model on the scripted backend: what a terminal must show cell for cell.
+const ShownScreen& expected_main_screen();
+
+/// Started, and the whole main screen is shown with the cursor in the first field.
+bool wait_for_main_screen(PtySession& s, std::chrono::milliseconds timeout = 5s);
+
+}  // namespace velmor::testing

@@ -1,0 +1,209 @@
+// The real program on a pseudo-terminal: start-up, the main screen, its keys and
+// clicks, the ends (Esc, signals) and a database it must refuse.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "expected_screens.h"
+
+namespace velmor::testing {
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+/// Started, and the whole main screen is shown.
+void start_on_main_screen(PtySession& s) {
+  s.start();
+  ASSERT_TRUE(wait_for_main_screen(s)) << s.dump();
+}
+
+bool cleared_in_grey_on_black(const PtySession& s) {
+  for (int r = 1; r <= s.rows(); ++r)
+    for (int c = 1; c <= s.cols(); ++c)
+      if (!(s.cell(r, c) == ShownCell{" ", 7, 0, false})) return false;
+  return true;
+}
+
+bool message_shown(const PtySession& s, std::string_view text) {
+  for (int r = 1; r <= s.rows(); ++r)
+    if (s.row_text(r).find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST(Startup, MainScreenCellForCellOnAFreshDatabase) {
+  PtySession s;
+  start_on_main_screen(s);
+
+  // What the model holds is what the terminal shows; some of it spelled out.
+  EXPECT_EQ(s.text_at(1, 1, 3), "╔══");
+  EXPECT_EQ(s.cell(1, 80).text, "╗");
+  EXPECT_EQ(s.cell(25, 1).text, "╚");
+  EXPECT_EQ(s.cell(25, 80).text, "╝");  // the bottom-right cell, drawn without scrolling
+  EXPECT_EQ(s.cell(25, 50).text, "╧");
+  EXPECT_EQ(s.text_at(3, 4, 22), "Reisekosten-Abrechnung");
+  EXPECT_EQ(s.text_at(7, 52, 16), "F1 = Übersichten");
+  EXPECT_EQ(s.text_at(15, 52, 16), "F5 = Spesensätze");
+  EXPECT_EQ(s.text_at(23, 52, 27), "Esc = Ende bei allen Masken");
+  for (auto [row, col] : {std::pair{1, 1}, {3, 4}, {7, 52}, {25, 80}, {12, 30}})
+    EXPECT_EQ((std::pair{s.cell(row, col).fg, s.cell(row, col).bg}), (std::pair{15, 1}))
+        << row << "," << col;
+  for (int col = 18; col < 22; ++col)
+    EXPECT_EQ((std::pair{s.cell(6, col).fg, s.cell(6, col).bg}), (std::pair{0, 7})) << col;
+
+  // A fresh VELMOR.DAT was created, an SQLite database.
+  EXPECT_EQ(read_file(s.file("VELMOR.DAT")).substr(0, 16), std::string("SQLite format 3\0", 16));
+  // The normal screen, not the alternate one; mouse reporting on.
+  EXPECT_FALSE(s.alt_screen());
+  EXPECT_TRUE(s.mouse_reporting());
+}
+
+TEST(Startup, NoDataMessageByKeyAndByClickThenTheScreenExactlyBack) {
+  PtySession s;
+  start_on_main_screen(s);
+  const ShownScreen before = s.screen();
+  const auto cursor = s.cursor();
+
+  const std::function<void()> ways[] = {
+      [&] { s.key(TermKey::F1); }, [&] { s.key(TermKey::F2); },           [&] { s.click(7, 52); },
+      [&] { s.click(7, 56); },     [&] { s.send("\033[M T'\033[M#T'"); },  // the same click in the old encoding
+  };
+  for (std::size_t i = 0; i < std::size(ways); ++i) {
+    ways[i]();
+    ASSERT_TRUE(s.wait_for([&] { return message_shown(s, "Noch keine Daten vorhanden"); }))
+        << "way " << i << s.dump();
+    s.key(TermKey::Enter);
+    ASSERT_TRUE(s.wait_for_screen(before)) << "way " << i << s.dump();
+    EXPECT_TRUE(s.wait_for([&] { return s.cursor() == cursor; })) << "way " << i << s.dump();
+  }
+}
+
+TEST(Startup, ClicksOffTheLegendAndOtherExtendedKeysChangeNothing) {
+  PtySession s;
+  start_on_main_screen(s);
+  const ShownScreen before = s.screen();
+
+  // Each input is followed by PgUp: its beep shows that the main loop took everything
+  // before it and reads keys again (a message box would take PgUp without a sound).
+  struct Case {
+    const char* what;
+    std::function<void()> input;
+    int beeps;  ///< of the input itself
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, 0},
+      {"click between two legend lines", [&] { s.click(8, 52); }, 0},
+      {"click right of the five columns", [&] { s.click(7, 57); }, 0},
+      {"click on the first trip field", [&] { s.click(6, 18); }, 0},
+      {"click on the left panel", [&] { s.click(20, 30); }, 0},
+      {"right click on the legend", [&] { s.click(7, 52, 3); }, 0},
+      {"press outside, release on the legend", [&] { s.press(8, 52), s.release(7, 52); }, 0},
+      {"Del", [&] { s.key(TermKey::Del); }, 1},
+      {"Alt+x, never Esc", [&] { s.send("\033x"); }, 1},
+      {"a sequence no key table knows", [&] { s.send("\033[99~"); }, 1},
+  };
+  for (const Case& c : cases) {
+    int bells = s.bells();
+    c.input();
+    s.key(TermKey::PgUp);
+    ASSERT_TRUE(s.wait_for([&] { return s.bells() == bells + c.beeps + 1; })) << c.what << s.dump();
+    EXPECT_EQ(s.screen(), before) << c.what << s.dump();
+    ASSERT_TRUE(s.running()) << c.what;
+  }
+}
+
+TEST(Startup, ControlKeysAreCharactersInRawMode) {
+  PtySession s;
+  start_on_main_screen(s);
+  int bells = s.bells();
+  // Ctrl+C, Ctrl+Z and Ctrl+\ would end or stop the program, Ctrl+S stop its output.
+  s.send("\x03\x1a\x1c\x13");
+  s.key(TermKey::PgUp);
+  ASSERT_TRUE(s.wait_for([&] { return s.bells() > bells; })) << s.dump();
+  s.wait_quiet();
+  EXPECT_TRUE(s.running());
+  s.key(TermKey::Esc);
+  EXPECT_EQ(s.wait_exit(), 0);
+}
+
+TEST(Startup, EscLeavesAClearedScreenAndStatusZero) {
+  PtySession s;
+  start_on_main_screen(s);
+  s.key(TermKey::Esc);
+  EXPECT_EQ(s.wait_exit(), 0);
+  EXPECT_TRUE(cleared_in_grey_on_black(s)) << s.dump();
+  EXPECT_EQ(s.cursor().row, 1);
+  EXPECT_EQ(s.cursor().col, 1);
+  EXPECT_TRUE(s.cursor().visible);
+  EXPECT_FALSE(s.mouse_reporting());
+  EXPECT_FALSE(s.alt_screen());
+}
+
+TEST(Startup, SignalsEndCleanlyWithTheTerminalRestored) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    PtySession s;
+    start_on_main_screen(s);
+    s.signal(sig);
+    EXPECT_EQ(s.wait_exit(), 128 + sig) << strsignal(sig);
+    EXPECT_TRUE(cleared_in_grey_on_black(s)) << strsignal(sig) << s.dump();
+    EXPECT_TRUE(s.cursor().visible) << strsignal(sig);
+    EXPECT_FALSE(s.mouse_reporting()) << strsignal(sig);
+    // The database was closed: no journal left behind, the file still a database.
+    EXPECT_FALSE(std::filesystem::exists(s.file("VELMOR.DAT-journal"))) << strsignal(sig);
+    EXPECT_EQ(read_file(s.file("VELMOR.DAT")).substr(0, 15), "SQLite format 3");
+  }
+}
+
+TEST(Startup, AFileThatIsNoDatabaseIsRefusedAndLeftAsItWas) {
+  PtySession s;
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919 + 13) % 256);
+  std::ofstream(s.file("VELMOR.DAT"), std::ios::binary) << garbage;
+
+  s.start();
+  EXPECT_EQ(s.wait_exit(), 1);
+  // One line on the terminal naming the file; the screen was never taken.
+  EXPECT_NE(s.row_text(1).find("VELMOR.DAT"), std::string::npos) << s.dump();
+  EXPECT_EQ(s.output().find('\033'), std::string::npos) << s.output();
+  EXPECT_EQ(std::count(s.output().begin(), s.output().end(), '\n'), 1) << s.output();
+  EXPECT_EQ(read_file(s.file("VELMOR.DAT")), garbage);
+}
+
+TEST(Startup, AStorageErrorWhileRunningIsSaidAndEndsWithStatusOne) {
+  PtySession s;
+  start_on_main_screen(s);
+  // The file is destroyed under the running program; F1 counts the trip days.
+  std::ofstream(s.file("VELMOR.DAT"), std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+  s.key(TermKey::F1);
+  ASSERT_TRUE(s.wait_for([&] {
+    return message_shown(s, "Speicherfehler: Daten nicht gespeichert");
+  })) << s.dump();
+  s.key(TermKey::Enter);
+  EXPECT_EQ(s.wait_exit(), 1);
+  // The terminal restored, then one line with the reason.
+  EXPECT_FALSE(s.mouse_reporting());
+  EXPECT_EQ(s.row_text(1).rfind("Speicherfehler: ", 0), 0u) << s.dump();
+  for (int r = 2; r <= s.rows(); ++r) EXPECT_EQ(s.row_text(r), std::string(80, ' ')) << r;
+}
+
+TEST(Startup, ATooSmallTerminalAsksForMoreRoomUntilItIsResized) {
+  PtySession s(PtySession::Options{.rows = 20, .cols = 70});
+  s.start();
+  ASSERT_TRUE(s.wait_for_text(1, "Fenster zu klein: bitte mindestens 80×25 Zeichen")) << s.dump();
+  s.resize(25, 80);
+  ASSERT_TRUE(wait_for_main_screen(s)) << s.dump();
+  // And back: smaller again shows the line, larger again the whole screen.
+  s.resize(24, 80);
+  ASSERT_TRUE(s.wait_for_text(1, "Fenster zu klein")) << s.dump();
+  s.resize(25, 80);
+  ASSERT_TRUE(wait_for_main_screen(s)) << s.dump();
+  s.key(TermKey::Esc);
+  EXPECT_EQ(s.wait_exit(), 0);
+}
+
+}  // namespace
+}  // namespace velmor::testing
