@@ -120,7 +120,20 @@ std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point) {
   return it->second;
 }
 
+namespace {
+
+bool all_ascii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
 std::string cp437_to_utf8(std::string_view cp437) {
+  // Most texts are plain ASCII, the same in both (the table walks would dominate a
+  // walk over the trip table).
+  if (all_ascii(cp437)) return std::string(cp437);
   std::string out;
   out.reserve(cp437.size() * 2);
   for (char c : cp437) {
@@ -132,6 +145,7 @@ std::string cp437_to_utf8(std::string_view cp437) {
 }
 
 std::string utf8_to_cp437(std::string_view utf8) {
+  if (all_ascii(utf8)) return std::string(utf8);
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {

@@ -34,10 +34,10 @@ Query& Query::bind(int i, const SqlValue& v) {
   } else if (auto d = std::get_if<double>(&v)) {
     rc = sqlite3_bind_double(stmt_, i, *d);
   } else if (auto s = std::get_if<std::string>(&v)) {
-    return bind_text(i, *s);
+    rc = sqlite3_bind_text64(stmt_, i, s->data(), s->size(), SQLITE_STATIC, SQLITE_UTF8);
   } else {
     const std::string& bytes = std::get<Blob>(v).bytes;
-    rc = sqlite3_bind_blob64(stmt_, i, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    rc = sqlite3_bind_blob64(stmt_, i, bytes.data(), bytes.size(), SQLITE_STATIC);
   }
   if (rc != SQLITE_OK) throw_sqlite_error(db_, rc, "bind");
   return *this;

@@ -48,14 +48,17 @@ class Query {
  public:
   Query(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
   ~Query() {
+    if (stmt_ == nullptr) return;
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
   }
+  Query(Query&& other) noexcept : db_(other.db_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
   Query(const Query&) = delete;
   Query& operator=(const Query&) = delete;
 
   Query& bind(int i, std::int64_t v);
   Query& bind_text(int i, std::string_view utf8);
+  /// Binds without copying: v must outlive the step.
   Query& bind(int i, const SqlValue& v);
 
   /// True while there is a row; throws on any error.

@@ -23,7 +23,7 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
   return out;
 }
 
-OrderSql order_sql(const std::string& table, const IndexDef* index) {
+OrderSql order_sql(const std::string& table, const IndexDef* index, const std::string& columns) {
   // The rowid ends every order: it is insertion order, and it makes every step well defined.
   std::vector<std::string> key;
   if (index != nullptr)
@@ -34,7 +34,9 @@ OrderSql order_sql(const std::string& table, const IndexDef* index) {
   for (std::size_t i = 1; i <= key_and_rowid.size(); ++i) params.push_back('?' + std::to_string(i));
   for (const std::string& column : key_and_rowid) descending.push_back(column + " DESC");
 
-  const std::string select = "SELECT " + joined(key_and_rowid, ", ") + " FROM " + table;
+  // Each step reads the whole row as well: a walk costs one statement per row.
+  const std::string select =
+      "SELECT " + joined(key_and_rowid, ", ") + ", " + columns + " FROM " + table;
   const std::string ascending = " ORDER BY " + joined(key_and_rowid, ", ") + " LIMIT 1";
   const std::string backwards = " ORDER BY " + joined(descending, ", ") + " LIMIT 1";
   const std::string row = "(" + joined(key_and_rowid, ", ") + ")";
@@ -46,6 +48,8 @@ OrderSql order_sql(const std::string& table, const IndexDef* index) {
   sql.first = select + ascending;
   sql.last = select + backwards;
   sql.next = select + " WHERE " + row + " > " + place + ascending;
+  sql.next_rows =
+      sql.next.substr(0, sql.next.size() - 1) + '?' + std::to_string(key_and_rowid.size() + 1);
   sql.previous = select + " WHERE " + row + " < " + place + backwards;
   std::vector<std::string> equal;
   for (std::size_t i = 0; i < key.size(); ++i) equal.push_back(key[i] + " = " + params[i]);
@@ -66,14 +70,14 @@ TableSql table_sql(const TableDef& def) {
   TableSql sql;
   sql.count = "SELECT count(*) FROM " + table;
   sql.any = "SELECT EXISTS (SELECT 1 FROM " + table + ")";
-  sql.select_row = "SELECT " + joined(columns, ", ") + " FROM " + table + " WHERE rowid = ?1";
   sql.insert = "INSERT INTO " + table + " (" + joined(columns, ", ") + ") VALUES (" +
                joined(params, ", ") + ")";
   sql.update =
       "UPDATE " + table + " SET " + joined(assignments, ", ") + " WHERE rowid = " + rowid_param;
   sql.remove = "DELETE FROM " + table + " WHERE rowid = ?1";
-  sql.orders.push_back(order_sql(table, nullptr));
-  for (const IndexDef& index : def.indexes) sql.orders.push_back(order_sql(table, &index));
+  sql.orders.push_back(order_sql(table, nullptr, joined(columns, ", ")));
+  for (const IndexDef& index : def.indexes)
+    sql.orders.push_back(order_sql(table, &index, joined(columns, ", ")));
   return sql;
 }
 
@@ -97,9 +101,21 @@ void bind_column(Query& q, int i, const std::int16_t& value) {
   q.bind(i, std::int64_t{value});
 }
 
+bool is_ascii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 template <std::size_t N>
 void read_column(const Query& q, int i, FixedText<N>& text) {
-  text = utf8_to_cp437(q.text(i));
+  // ASCII reads as it stands, without a converted copy: walks read many rows.
+  const std::string_view utf8 = q.text(i);
+  if (is_ascii(utf8)) {
+    text = utf8;
+  } else {
+    text = utf8_to_cp437(utf8);
+  }
 }
 void read_column(const Query& q, int i, Currency& value) {
   value = Currency::from_ticks(q.int64(i));
@@ -109,6 +125,28 @@ void read_column(const Query& q, int i, std::int16_t& value) {
   const std::int64_t n = q.int64(i);
   value = static_cast<std::int16_t>(std::clamp<std::int64_t>(
       n, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+}
+
+template <class R>
+R read_record(const Query& q, int first_column) {
+  R r;
+  int i = first_column;
+  visit_columns(r, [&](const char*, auto& member) { read_column(q, i++, member); });
+  return r;
+}
+
+CachedRow read_cached_row(Table t, const Query& q, int first_column) {
+  switch (t) {
+    case Table::AG:
+      return read_record<AGRecord>(q, first_column);
+    case Table::AN:
+      return read_record<ANRecord>(q, first_column);
+    case Table::KS:
+      return read_record<KSRecord>(q, first_column);
+    case Table::Reise:
+      break;
+  }
+  return read_record<ReiseRecord>(q, first_column);
 }
 
 template <class R>
@@ -129,42 +167,101 @@ Store::Impl::Impl(FileLock file_lock, Database database)
     sql[static_cast<std::size_t>(def.table)] = table_sql(def);
 }
 
+Query Store::Impl::read(const std::string& sql) {
+  if (!reading && transaction_depth == 0) {
+    db.exec("BEGIN");
+    reading = true;
+  }
+  return db.query(sql);
+}
+
+Query Store::Impl::write(const std::string& sql) {
+  end_read();
+  return db.query(sql);
+}
+
+void Store::Impl::end_read() {
+  if (!reading) return;
+  reading = false;
+  db.exec("COMMIT");
+}
+
+Position Store::Impl::row_position(Table t, const Query& q) {
+  const std::size_t key_size = order_of(t).key_size;
+  Position found;
+  found.kind = Position::Row;
+  found.key.reserve(key_size);
+  for (std::size_t i = 0; i < key_size; ++i) found.key.push_back(q.value(static_cast<int>(i)));
+  found.rowid = q.int64(static_cast<int>(key_size));
+  found.row = read_cached_row(t, q, static_cast<int>(key_size + 1));
+  return found;
+}
+
+void Store::Impl::position_from(Table t, Query& q, Position::Kind none) {
+  TableState& state = of(t);
+  state.ahead.clear();
+  state.read_ahead = kFirstReadAhead;
+  if (q.step()) {
+    state.pos = row_position(t, q);
+  } else {
+    state.pos = Position{};
+    state.pos.kind = none;
+  }
+}
+
+Query Store::Impl::query_from_position(Table t, const std::string& query) {
+  const OrderSql& order = order_of(t);
+  const Position& pos = of(t).pos;
+  auto q = read(query);
+  for (std::size_t i = 0; i < order.key_size; ++i) q.bind(static_cast<int>(i + 1), pos.key[i]);
+  q.bind(static_cast<int>(order.key_size + 1), pos.rowid);
+  return q;
+}
+
 void Store::Impl::position_by(Table t, const std::string& query, bool bind_position,
                               Position::Kind none) {
-  const OrderSql& order = order_of(t);
-  Position& pos = of(t).pos;
-  auto q = db.query(query);
-  if (bind_position) {
-    for (std::size_t i = 0; i < order.key_size; ++i) q.bind(static_cast<int>(i + 1), pos.key[i]);
-    q.bind(static_cast<int>(order.key_size + 1), pos.rowid);
+  if (!bind_position) {
+    auto q = read(query);
+    return position_from(t, q, none);
   }
-  Position found;
-  if (q.step()) {
-    found.kind = Position::Row;
-    for (std::size_t i = 0; i < order.key_size; ++i)
-      found.key.push_back(q.value(static_cast<int>(i)));
-    found.rowid = q.int64(static_cast<int>(order.key_size));
-  } else {
-    found.kind = none;
+  auto q = query_from_position(t, query);
+  position_from(t, q, none);
+}
+
+void Store::Impl::step_forward(Table t) {
+  TableState& state = of(t);
+  if (!state.ahead.empty()) {
+    state.pos = std::move(state.ahead.front());
+    state.ahead.pop_front();
+    return;
   }
-  pos = std::move(found);
+  // A walk forward reads the rows that follow in one statement, more of them the
+  // longer it goes on (a single step after a write reads only a few).
+  auto q = query_from_position(t, order_of(t).next_rows);
+  q.bind(static_cast<int>(order_of(t).key_size + 2), std::int64_t{state.read_ahead});
+  state.read_ahead = std::min(state.read_ahead * 4, kReadAhead);
+  std::deque<Position> rows;
+  while (q.step()) rows.push_back(row_position(t, q));
+  if (rows.empty()) {
+    state.pos = Position{};
+    state.pos.kind = Position::AfterLast;
+    return;
+  }
+  state.pos = std::move(rows.front());
+  rows.pop_front();
+  state.ahead = std::move(rows);
 }
 
 void Store::Impl::position_at_row(Table t, std::int64_t rowid) {
-  Position& pos = of(t).pos;
-  pos.kind = Position::Row;
-  pos.rowid = rowid;
   // Its key as the database now holds it, so that the next step starts from there.
-  auto q = db.query(order_of(t).key_of_row);
+  auto q = read(order_of(t).key_of_row);
   q.bind(1, rowid);
-  if (!q.step()) no_current_row(t);
-  pos.key.clear();
-  for (std::size_t i = 0; i < order_of(t).key_size; ++i)
-    pos.key.push_back(q.value(static_cast<int>(i)));
+  position_from(t, q, Position::AfterLast);
+  if (of(t).pos.kind != Position::Row) no_current_row(t);
 }
 
 bool Store::Impl::empty(Table t) {
-  auto q = db.query(sql_of(t).any);
+  auto q = read(sql_of(t).any);
   return !q.step() || q.int64(0) == 0;
 }
 
@@ -178,7 +275,7 @@ Store::Store(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Store::~Store() = default;
 
 std::int32_t Store::row_count(Table t) {
-  auto q = impl_->db.query(impl_->sql_of(t).count);
+  auto q = impl_->read(impl_->sql_of(t).count);
   q.step();
   return static_cast<std::int32_t>(q.int64(0));
 }
@@ -211,7 +308,7 @@ void Store::move_next(Table t) {
     case Position::BeforeFirst:
       return move_first(t);
     case Position::Row:
-      return impl_->position_by(t, impl_->order_of(t).next, true, Position::AfterLast);
+      return impl_->step_forward(t);
     case Position::AfterLast:
       return;
   }
@@ -245,7 +342,7 @@ void Store::seek_equal(Table t, std::string_view key) {
   if (order.index == nullptr)
     throw IndexNotFound(std::string("no current index on ") + table_name(t));
   // The key text holds the key columns one after the other, each at its width.
-  auto q = impl_->db.query(order.seek);
+  auto q = impl_->read(order.seek);
   std::size_t offset = 0;
   for (std::size_t i = 0; i < order.index->key.size(); ++i) {
     const std::size_t width = order.index->key[i].width;
@@ -254,34 +351,22 @@ void Store::seek_equal(Table t, std::string_view key) {
     q.bind_text(static_cast<int>(i + 1), cp437_to_utf8(fixed_width(part, width)));
     offset += width;
   }
-  Position found;
-  found.kind = Position::AfterLast;
-  if (q.step()) {
-    found.kind = Position::Row;
-    for (std::size_t i = 0; i < order.key_size; ++i)
-      found.key.push_back(q.value(static_cast<int>(i)));
-    found.rowid = q.int64(static_cast<int>(order.key_size));
-  }
-  impl_->of(t).pos = std::move(found);
+  impl_->position_from(t, q, Position::AfterLast);
 }
 
 template <class R>
 static void retrieve(Store::Impl& impl, R& r) {
   constexpr Table t = table_of<R>();
-  auto q = impl.db.query(impl.sql_of(t).select_row);
-  q.bind(1, impl.current_rowid(t));
-  if (!q.step()) no_current_row(t);
-  R row;
-  int i = 0;
-  visit_columns(row, [&](const char*, auto& member) { read_column(q, i++, member); });
-  r = row;
+  const Position& pos = impl.of(t).pos;
+  if (pos.kind != Position::Row) no_current_row(t);
+  r = std::get<R>(pos.row);  // read by the step that made the row current
 }
 
 template <class R>
 static void insert(Store::Impl& impl, const R& r) {
   constexpr Table t = table_of<R>();
   {
-    auto q = impl.db.query(impl.sql_of(t).insert);
+    auto q = impl.write(impl.sql_of(t).insert);
     bind_record(q, r);
     q.run();
   }
@@ -293,7 +378,7 @@ static void update(Store::Impl& impl, const R& r) {
   constexpr Table t = table_of<R>();
   const std::int64_t rowid = impl.current_rowid(t);
   {
-    auto q = impl.db.query(impl.sql_of(t).update);
+    auto q = impl.write(impl.sql_of(t).update);
     bind_record(q, r);
     q.bind(static_cast<int>(table_def(t).columns.size() + 1), rowid);
     q.run();
@@ -342,7 +427,7 @@ void Store::update_row(const ReiseRecord& r) {
 void Store::delete_row(Table t) {
   const std::int64_t rowid = impl_->current_rowid(t);
   {
-    auto q = impl_->db.query(impl_->sql_of(t).remove);
+    auto q = impl_->write(impl_->sql_of(t).remove);
     q.bind(1, rowid);
     q.run();
   }
@@ -356,6 +441,7 @@ void Store::in_transaction(const std::function<void()>& fn) {
   // outermost release makes the writes durable.
   Impl& impl = *impl_;
   const auto positions = impl.state;
+  impl.end_read();
   impl.db.exec("SAVEPOINT velmor_change");
   ++impl.transaction_depth;
   auto undo = [&] {

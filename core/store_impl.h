@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
+#include <deque>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/sqlite_db.h"
@@ -24,28 +26,42 @@ class FileLock {
   int fd_;
 };
 
+constexpr int kFirstReadAhead = 2;
+constexpr int kReadAhead = 32;
+
 /// The SQL of one order of a table: by rowid (insertion order) or by an index's key and rowid.
 struct OrderSql {
   const IndexDef* index = nullptr;  ///< nothing: insertion order
   std::size_t key_size = 0;         ///< number of key columns before the rowid
+  /// Each selects the key, the rowid and then every column of the row.
   std::string first, last, next, previous, seek, key_of_row;
+  std::string next_rows;  ///< like next, with the number of rows as the last parameter
 };
 
 struct TableSql {
-  std::string count, any, select_row, insert, update, remove;
+  std::string count, any, insert, update, remove;
   std::vector<OrderSql> orders;  ///< [0] insertion order, then the table's indexes
 };
 
-/// A table's current position: a row (its rowid and key as stored) or an end.
+using CachedRow = std::variant<std::monostate, AGRecord, ANRecord, KSRecord, ReiseRecord>;
+
+/// A table's current position: a row (its rowid, key and columns as the step that
+/// reached it read them) or an end. Only this store writes the file, and every write
+/// positions anew, so the columns are the row's.
 struct Position {
   enum Kind { BeforeFirst, Row, AfterLast } kind = BeforeFirst;
   std::int64_t rowid = 0;
   std::vector<SqlValue> key;
+  CachedRow row;
 };
 
 struct TableState {
   std::size_t order = 0;  ///< into TableSql::orders
   Position pos;
+  /// The rows after pos in the current order, read ahead by a step forward; dropped
+  /// by every other positioning, and so by every write to the table.
+  std::deque<Position> ahead;
+  int read_ahead = kFirstReadAhead;  ///< rows the next read ahead asks for
 };
 
 struct Store::Impl {
@@ -56,11 +72,27 @@ struct Store::Impl {
   std::array<TableSql, 4> sql;
   std::array<TableState, 4> state;
   int transaction_depth = 0;
+  bool reading = false;  ///< a read transaction is open (only while no write transaction is)
+
+  /// A statement that only reads. Reads between writes share one read transaction:
+  /// without it every statement would lock and unlock the file and look for a
+  /// journal. Other SQLite clients can still read meanwhile.
+  Query read(const std::string& sql);
+  /// A statement that writes; outside in_transaction it commits on its own, durably.
+  Query write(const std::string& sql);
+  void end_read();
 
   TableState& of(Table t) { return state[static_cast<std::size_t>(t)]; }
   const TableSql& sql_of(Table t) const { return sql[static_cast<std::size_t>(t)]; }
   const OrderSql& order_of(Table t) { return sql_of(t).orders[of(t).order]; }
 
+  Position row_position(Table t, const Query& q);
+  /// A positioning query with the current position bound as its start.
+  Query query_from_position(Table t, const std::string& query);
+  /// move_next from a row.
+  void step_forward(Table t);
+  /// Steps a bound positioning query and makes its row, or the given end, the position.
+  void position_from(Table t, Query& q, Position::Kind none);
   /// Runs a positioning query (binding the current position when it has any
   /// parameters) and makes its row, or the given end, the position.
   void position_by(Table t, const std::string& query, bool bind_position, Position::Kind none);

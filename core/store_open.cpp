@@ -87,9 +87,11 @@ bool has_sqlite_header(int fd) {
          std::memcmp(header, kHeader, sizeof header) == 0;
 }
 
+/// A connection used by one thread only, so without SQLite's mutexes.
 Database connect(const std::string& path, int flags) {
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, flags | SQLITE_OPEN_EXRESCODE, nullptr);
+  const int rc = sqlite3_open_v2(path.c_str(), &raw,
+                                 flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr);
   DbHandle db(raw);
   if (rc == SQLITE_NOMEM || raw == nullptr) throw StoreUnavailable("Isam ist nicht geladen");
   if (rc != SQLITE_OK) refuse(path, sqlite3_errmsg(raw));
@@ -130,6 +132,9 @@ bool judge_schema(const std::string& path, Database& db) {
 }  // namespace
 
 std::unique_ptr<Store> Store::open_database(const std::string& path) {
+  // No memory statistics: they cost a global mutex on every allocation. Refused
+  // harmlessly when SQLite is running already.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   if (sqlite3_initialize() != SQLITE_OK) throw StoreUnavailable("Isam ist nicht geladen");
 
   bool created = false;

@@ -362,6 +362,43 @@ TEST_F(StoreTest, TheCurrentRowAfterInsertUpdateAndDelete) {
   EXPECT_THAT(walk(), ::testing::ElementsAre("  1", "  3", "  2"));
 }
 
+TEST_F(StoreTest, ALongWalkSeesEveryWriteMadeOnTheWay) {
+  store->in_transaction([&] {
+    for (int n = 1; n <= 80; ++n)
+      store->insert_row(trip(n, "9401" + std::to_string(10 + n % 19), "M" + std::to_string(n)));
+  });
+  store->set_index(Table::Reise, "SatzNrIndex");
+  std::vector<std::string> seen;
+  ReiseRecord r;
+  for (store->move_first(Table::Reise); !store->at_end(Table::Reise);
+       store->move_next(Table::Reise)) {
+    store->retrieve_row(r);
+    seen.push_back(r.SATZNR.str());
+    if (r.SATZNR.view() == " 40") {
+      store->delete_row(Table::Reise);  // " 41" is current now
+      store->retrieve_row(r);
+      EXPECT_EQ(r.SATZNR.view(), " 41");
+    } else if (r.SATZNR.view() == " 50") {
+      r.ZIEL = "changed";
+      store->update_row(r);
+    } else if (r.SATZNR.view() == " 60") {
+      r.SATZNR = "999";  // sorts last now, and stays current there: the walk ends
+      store->update_row(r);
+    }
+  }
+  std::vector<std::string> expected;
+  for (int n = 1; n <= 60; ++n)
+    if (n != 41) expected.push_back(record_number_text(n));
+  EXPECT_EQ(seen, expected);
+  store->seek_equal(Table::Reise, " 50");
+  store->retrieve_row(r);
+  EXPECT_EQ(trim_right(r.ZIEL.view()), "changed");
+  store->move_last(Table::Reise);
+  store->move_previous(Table::Reise);
+  EXPECT_EQ(current_number(), " 80");
+  EXPECT_EQ(store->row_count(Table::Reise), 79);
+}
+
 TEST_F(StoreTest, RenumberingAfterADeleteInSatzNrOrder) {
   for (int n = 1; n <= 5; ++n) store->insert_row(trip(n, "94030" + std::to_string(n), "Meier"));
   store->set_index(Table::Reise, "SatzNrIndex");
