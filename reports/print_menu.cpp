@@ -1,0 +1,233 @@
+// F2: the print menu. The period and the name live on the screen; a report key takes
+// them from there, so a report can be printed again at once.
+#include "reports/print_menu.h"
+
+#include <array>
+#include <optional>
+
+#include "core/cp437.h"
+#include "core/field_editor.h"
+#include "core/formats.h"
+#include "reports/selection.h"
+#include "reports/statement.h"
+#include "reports/trip_lists.h"
+
+namespace velmor {
+
+namespace {
+
+// Typing wraps within a field; Left and Right at its edge beep and go to its start.
+constexpr FieldRules kDateRules{true, FieldRules::Full::Wrap, FieldRules::Edge::BeepToFirst};
+constexpr FieldRules kNameRules{false, FieldRules::Full::Wrap, FieldRules::Edge::BeepToFirst};
+
+struct MenuField {
+  Field field;
+  FieldRules rules;
+};
+
+constexpr int kFieldCount = 3;
+constexpr int kPeriodStart = 1, kName = 3;
+constexpr std::array<MenuField, kFieldCount> kFields{{
+    {{11, 18, 6}, kDateRules},   // period start, TTMMJJ
+    {{11, 26, 6}, kDateRules},   // period end, TTMMJJ
+    {{11, 34, 25}, kNameRules},  // the employee's name exactly as stored
+}};
+
+struct MenuText {
+  int row;  ///< in the window
+  std::string_view text;
+};
+
+// The heading of row 5 stands over the three fields; the key lines are of one length,
+// so that they stand one under the other.
+constexpr std::array<MenuText, 6> kTexts{{
+    {2, "Bitte Abrechnungs-Zeitraum angeben:"},
+    {3, "Datum von/bis und Name"},
+    {5, "von     bis     Name                     "},
+    {8, "F1 = Liste Reisetage/Abrechnung"},
+    {9, "F2 = Liste Dienstfahrten       "},
+    {10, "F3 = Liste Kunden              "},
+}};
+
+enum class Report { Statement, TripList, CustomerList };
+
+struct ReportKey {
+  std::uint8_t scan;
+  Report report;
+};
+constexpr std::array<ReportKey, 3> kReportKeys{{
+    {scan::F1, Report::Statement},
+    {scan::F2, Report::TripList},
+    {scan::F3, Report::CustomerList},
+}};
+
+constexpr std::array<std::string_view, 12> kMonthNames{
+    "Januar ", "Februar ", "Maerz ",     "April ",   "Mai ",      "Juni ",
+    "Juli ",   "August ",  "September ", "Oktober ", "November ", "Dezember "};
+
+constexpr std::string_view kIncomplete = "Abrechnungs-Zeitraum und Name vollständig angeben";
+constexpr std::string_view kOneMonth = "Es kann nur für einen Monat abgerechnet werden";
+constexpr std::string_view kNotFound = "Name oder Firma nicht vorhanden";
+constexpr std::string_view kNoPrinter = "Drucker antwortet nicht";
+constexpr std::string_view kNothingToSettle = "Keine Verrechnung erfolgt";
+
+/// What the menu keeps between the reports of one visit.
+struct MenuState {
+  std::string from_heading, to_heading;
+  StatementTotals statement;
+};
+
+using FieldTexts = std::array<std::string, kFieldCount>;
+
+void open_window(App& app) {
+  app.win.win_open(1, 6, 13, 16, 64, 0, 7, 0, 7, 0, false, false, false, true, 2, "Drucken");
+  for (const MenuText& t : kTexts) {
+    app.win.win_locate(t.row, 1);
+    app.win.win_print(4, cp(t.text));
+  }
+  app.con.set_colours(15, 0);
+  for (const MenuField& f : kFields) paint_field(app.con, f.field, "");
+}
+
+/// Shows the message; returns the field that becomes current.
+int stop(App& app, std::string_view message, int current_field) {
+  app.win.show_message(cp(message));
+  return current_field;
+}
+
+/// Reads the master rows the report needs into the shared records; false when one is missing.
+bool read_master_rows(App& app, Report report, const FixedText<25>& name) {
+  try {
+    if (report == Report::Statement) {
+      app.store.move_first(Table::KS);
+      app.store.retrieve_row(app.rec.ks);
+    } else {
+      app.store.move_first(Table::AG);
+      app.store.retrieve_row(app.rec.ag);
+    }
+    app.store.set_index(Table::AN, "NameIndex");
+    app.store.seek_equal(Table::AN, name);
+    app.store.retrieve_row(app.rec.an);
+  } catch (const NoCurrentRow&) {
+    return false;
+  } catch (const IndexNotFound&) {
+    return false;
+  }
+  return true;
+}
+
+/// The steps every report takes, then the report; returns the field that becomes current.
+int run_report(App& app, MenuState& state, Report report, const FieldTexts& texts) {
+  const auto& [start, end, name] = texts;
+  if (is_blank(start) || is_blank(end) || is_blank(name)) return stop(app, kIncomplete, 1);
+  // A partly typed date is taken as it stands: its characters are compared as text.
+  const std::string from_date = datum_from_ttmmjj(start);
+  const std::string to_date = datum_from_ttmmjj(end);
+  const FixedText<25> report_name(name);
+  // The statement may span months; the lists are of one month.
+  if (report != Report::Statement && start.substr(2, 4) != end.substr(2, 4))
+    return stop(app, kOneMonth, 1);
+  month_heading(from_date, state.from_heading);
+  month_heading(to_date, state.to_heading);
+  if (!read_master_rows(app, report, report_name)) return stop(app, kNotFound, kName);
+
+  ReportInput input{
+      app.rec.ks,         app.rec.ag,
+      app.rec.an,         select_days(app.store, app.rec.reise, from_date, to_date, report_name),
+      state.from_heading, state.to_heading};
+  try {
+    switch (report) {
+      case Report::Statement:
+        state.statement = print_statement(app.printer, input);
+        if (state.statement.days() == 0) return stop(app, kNothingToSettle, 1);
+        break;
+      case Report::TripList:
+        print_trip_list(app.printer, input);
+        break;
+      case Report::CustomerList:
+        print_customer_list(app.printer, input);
+        break;
+    }
+  } catch (const PrinterFault&) {
+    state.statement = StatementTotals{};
+    return stop(app, kNoPrinter, kName);
+  }
+  return 1;
+}
+
+/// Esc leaves the trip record without the texts of the last day read; its number,
+/// day, allowance and kind stay.
+void clear_trip_record(ReiseRecord& r) {
+  r.NAME.clear();
+  r.MJ.clear();
+  r.VON.clear();
+  r.BIS.clear();
+  r.KMA.clear();
+  r.KME.clear();
+  r.ZIEL.clear();
+  r.KUNDE.clear();
+  r.KUNDE1.clear();
+  r.DATUM.clear();
+  r.BEMERK.clear();
+  r.STD = Currency{};
+  r.KM = Currency{};
+}
+
+std::optional<Report> report_of(Key k) {
+  for (const ReportKey& r : kReportKeys)
+    if (k.is_scan(r.scan)) return r.report;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void month_heading(std::string_view date, std::string& heading) {
+  const std::string_view month = date.substr(2, 2);
+  for (std::size_t m = 0; m < kMonthNames.size(); ++m) {
+    const char digits[] = {static_cast<char>('0' + (m + 1) / 10),
+                           static_cast<char>('0' + (m + 1) % 10)};
+    if (month == std::string_view(digits, 2)) {
+      heading = std::string(kMonthNames[m]) + std::string(date.substr(0, 2));
+      return;
+    }
+  }
+}
+
+void print_menu(App& app) {
+  Console& con = app.con;
+  open_window(app);
+  MenuState state;
+  int current = kPeriodStart;
+  bool to_field_start = true;
+  for (;;) {
+    if (current > kFieldCount) current = 1;
+    if (current < 1) current = kFieldCount;
+    const MenuField& f = kFields[current - 1];
+    if (to_field_start) {
+      con.set_colours(15, 0);
+      con.set_cursor(f.field.row, f.field.col, true, 7, 8);
+      to_field_start = false;
+    }
+    const Key k = con.wait_key();
+    if (k.is(key::Esc)) {
+      app.win.win_close(1);
+      clear_trip_record(app.rec.reise);
+      return;
+    }
+    if (k.is(key::Enter)) {
+      ++current;
+      to_field_start = true;
+    } else if (std::optional<Report> report = report_of(k)) {
+      FieldTexts texts;
+      for (int i = 0; i < kFieldCount; ++i) texts[i] = field_text(con, kFields[i].field);
+      current = run_report(app, state, *report, texts);
+      to_field_start = true;
+    } else if (edit_field(con, f.field, f.rules, k) == EditResult::NotEditing) {
+      // Up, Down, the other function keys and any other extended key.
+      con.beep();
+      to_field_start = true;
+    }
+  }
+}
+
+}  // namespace velmor

@@ -1,0 +1,49 @@
+#pragma once
+#include <array>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "core/currency.h"
+#include "core/printer.h"
+#include "core/records.h"
+#include "reports/layout.h"
+#include "reports/report_input.h"
+
+namespace velmor {
+
+/// The allowance tiers of the statement: a (longest absence, KS35) to d (KS10).
+enum class Tier { A, B, C, D };
+inline constexpr int kTierCount = 4;
+
+/// The counts and sums of one statement; all zero before the first day is counted.
+struct StatementTotals {
+  std::array<int, kTierCount> count{};      ///< days per tier, a to d
+  std::array<Currency, kTierCount> amount;  ///< allowance money per tier, in DM
+  Currency km_total;                        ///< kilometres of every selected day
+  int days() const { return count[0] + count[1] + count[2] + count[3]; }
+  friend bool operator==(const StatementTotals&, const StatementTotals&) = default;
+};
+
+/// The tier a day of these hours earns by the hours alone (the first of the four
+/// hours rules that holds), or nothing when the hours reach none.
+std::optional<Tier> tier_by_hours(Currency hours, const KSRecord& rates);
+
+/// The one tier a day counts in: among the tiers whose amount equals its DM, when it
+/// went at least MINENTF km, the tier its hours select, else the first of a to d.
+/// Nothing when no tier amount equals its DM (a "DG" day, a day under earlier rates).
+std::optional<Tier> tier_of_day(const ReiseRecord& day, const KSRecord& rates);
+
+/// Counts the days into their tiers and sums kilometres and the money of each tier.
+StatementTotals count_statement(std::span<const ReiseRecord> days, const KSRecord& rates);
+
+/// The statement page: 54 lines and a line with the form feed.
+PrintedLines statement_lines(const StatementTotals& totals, const KSRecord& rates,
+                             const ANRecord& employee, std::string_view from_heading,
+                             std::string_view to_heading);
+
+/// Counts the days and, when any counts in a tier, prints the statement. Returns the
+/// totals: no day in a tier means nothing was printed. Throws PrinterFault.
+StatementTotals print_statement(Printer& printer, const ReportInput& input);
+
+}  // namespace velmor

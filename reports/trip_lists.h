@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "core/printer.h"
+#include "core/records.h"
+#include "reports/layout.h"
+#include "reports/report_input.h"
+
+namespace velmor {
+
+/// A day on leave or sick: its remark is exactly "Urlaub" or "krank".
+bool is_absence_day(const ReiseRecord& day);
+
+/// TT.MM.JJ from a JJMMTT date key.
+std::string printed_date(std::string_view datum);
+
+/// The trip list of one month: employer, employee, one line per day, the total of
+/// the kilometres, and place, date and signature lines, ending in a form feed.
+PrintedLines trip_list_lines(const ReportInput& input);
+
+/// The customers of the trip days of one month, one line each; absence days are left out.
+PrintedLines customer_list_lines(const ReportInput& input);
+
+/// Throw PrinterFault.
+void print_trip_list(Printer& printer, const ReportInput& input);
+void print_customer_list(Printer& printer, const ReportInput& input);
+
+}  // namespace velmor
