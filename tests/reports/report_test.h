@@ -1,0 +1,56 @@
+#pragma once
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "core/cp437.h"
+#include "core/keys.h"
+#include "core/screen_model.h"
+#include "core/scripted_terminal.h"
+
+namespace velmor::testing {
+
+/// An expected page: the printer's bytes, code page 437 with CR LF.
+inline std::string golden(const std::string& name) {
+  std::ifstream in(std::string(VELMOR_SOURCE_DIR) + "/tests/reports/golden/" + name,
+                   std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+/// The printed lines without their CR LF.
+inline std::vector<std::string> lines_of(std::string_view printed) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < printed.size();) {
+    std::size_t end = printed.find("\r\n", start);
+    if (end == std::string_view::npos) end = printed.size();
+    lines.emplace_back(printed.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+/// Types the period and the name into the print menu, leaving the cursor in the name.
+inline ScriptedTerminal& fill_menu(ScriptedTerminal& term, std::string_view from,
+                                   std::string_view to, std::string_view name_utf8) {
+  return term.type(from).enter().type(to).enter().type(cp(name_utf8));
+}
+
+/// The text of a screen row, code page 437.
+inline std::string row_text(const ScreenModel& screen, int row) {
+  std::string s;
+  for (int c = 1; c <= kCols; ++c) s += static_cast<char>(screen.at(row, c).ch);
+  return s;
+}
+
+/// True when any row of the screen shows the (UTF-8) text.
+inline bool shows(const ScreenModel& screen, std::string_view text_utf8) {
+  const std::string text = cp(text_utf8);
+  for (int r = 1; r <= kRows; ++r)
+    if (row_text(screen, r).find(text) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace velmor::testing
