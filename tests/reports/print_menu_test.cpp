@@ -25,10 +25,10 @@ TEST(PrintMenu, WindowTextsAndFields) {
   EXPECT_NE(row_text(shown, 5).find(" Drucken "), std::string::npos);
   EXPECT_EQ(shown.at(5, 12).ch, 0xC9);  // double frame around rows 6-16, columns 13-64
   EXPECT_EQ(shown.at(17, 65).ch, 0xBC);
-  EXPECT_EQ(row_text(shown, 7).substr(20, 35), "Bitte Abrechnungs-Zeitraum angeben:");
+  EXPECT_EQ(row_text(shown, 7).substr(19, 35), "Bitte Abrechnungs-Zeitraum angeben:");
   EXPECT_EQ(row_text(shown, 10).substr(17, 41), "von     bis     Name                     ");
-  EXPECT_EQ(row_text(shown, 13).substr(23, 31), "F1 = Liste Reisetage/Abrechnung");
-  EXPECT_EQ(row_text(shown, 15).substr(23, 31), "F3 = Liste Kunden              ");
+  EXPECT_EQ(row_text(shown, 13).substr(21, 31), "F1 = Liste Reisetage/Abrechnung");
+  EXPECT_EQ(row_text(shown, 15).substr(21, 31), "F3 = Liste Kunden              ");
   for (int col = 18; col <= 58; ++col) {
     const bool in_field = col <= 23 || (col >= 26 && col <= 31) || col >= 34;
     EXPECT_EQ(shown.at(kFieldRow, col).bg, in_field ? 0 : 7) << col;
@@ -61,7 +61,7 @@ TEST(PrintMenu, EditingKeys) {
   t.term.ext(scan::Right).ext(scan::Right).ch(key::Backspace).pause().ext(scan::Up).pause().esc();
   print_menu(t.app);
   const auto& at = t.term.shown_at_pause;
-  ASSERT_EQ(at.size(), 7u);
+  ASSERT_EQ(at.size(), 8u);
   EXPECT_EQ(row_text(at[0], kFieldRow).substr(17, 6), "910593");
   EXPECT_EQ(at[0].cursor.col, 19);
   EXPECT_EQ(at[1].cursor.col, 19);
@@ -72,7 +72,7 @@ TEST(PrintMenu, EditingKeys) {
   EXPECT_EQ(at[5].cursor.col, 18);  // from the last column back to the first
   EXPECT_EQ(row_text(at[6], kFieldRow).substr(17, 6), "9 0593");
   EXPECT_EQ(at[6].cursor.col, 19);  // before Up
-  EXPECT_EQ(t.con.model().cursor.col, 18);
+  EXPECT_EQ(at[7].cursor.col, 18);
   EXPECT_EQ(t.term.beeps, 4);  // Tab, Left, Right at the edge, Up
 }
 
