@@ -167,25 +167,6 @@ Store::Impl::Impl(FileLock file_lock, Database database)
     sql[static_cast<std::size_t>(def.table)] = table_sql(def);
 }
 
-Query Store::Impl::read(const std::string& sql) {
-  if (!reading && transaction_depth == 0) {
-    db.exec("BEGIN");
-    reading = true;
-  }
-  return db.query(sql);
-}
-
-Query Store::Impl::write(const std::string& sql) {
-  end_read();
-  return db.query(sql);
-}
-
-void Store::Impl::end_read() {
-  if (!reading) return;
-  reading = false;
-  db.exec("COMMIT");
-}
-
 Position Store::Impl::row_position(Table t, const Query& q) {
   const std::size_t key_size = order_of(t).key_size;
   Position found;
@@ -212,7 +193,7 @@ void Store::Impl::position_from(Table t, Query& q, Position::Kind none) {
 Query Store::Impl::query_from_position(Table t, const std::string& query) {
   const OrderSql& order = order_of(t);
   const Position& pos = of(t).pos;
-  auto q = read(query);
+  auto q = db.query(query);
   for (std::size_t i = 0; i < order.key_size; ++i) q.bind(static_cast<int>(i + 1), pos.key[i]);
   q.bind(static_cast<int>(order.key_size + 1), pos.rowid);
   return q;
@@ -221,7 +202,7 @@ Query Store::Impl::query_from_position(Table t, const std::string& query) {
 void Store::Impl::position_by(Table t, const std::string& query, bool bind_position,
                               Position::Kind none) {
   if (!bind_position) {
-    auto q = read(query);
+    auto q = db.query(query);
     return position_from(t, q, none);
   }
   auto q = query_from_position(t, query);
@@ -254,14 +235,14 @@ void Store::Impl::step_forward(Table t) {
 
 void Store::Impl::position_at_row(Table t, std::int64_t rowid) {
   // Its key as the database now holds it, so that the next step starts from there.
-  auto q = read(order_of(t).key_of_row);
+  auto q = db.query(order_of(t).key_of_row);
   q.bind(1, rowid);
   position_from(t, q, Position::AfterLast);
   if (of(t).pos.kind != Position::Row) no_current_row(t);
 }
 
 bool Store::Impl::empty(Table t) {
-  auto q = read(sql_of(t).any);
+  auto q = db.query(sql_of(t).any);
   return !q.step() || q.int64(0) == 0;
 }
 
@@ -275,7 +256,7 @@ Store::Store(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Store::~Store() = default;
 
 std::int32_t Store::row_count(Table t) {
-  auto q = impl_->read(impl_->sql_of(t).count);
+  auto q = impl_->db.query(impl_->sql_of(t).count);
   q.step();
   return static_cast<std::int32_t>(q.int64(0));
 }
@@ -342,7 +323,7 @@ void Store::seek_equal(Table t, std::string_view key) {
   if (order.index == nullptr)
     throw IndexNotFound(std::string("no current index on ") + table_name(t));
   // The key text holds the key columns one after the other, each at its width.
-  auto q = impl_->read(order.seek);
+  auto q = impl_->db.query(order.seek);
   std::size_t offset = 0;
   for (std::size_t i = 0; i < order.index->key.size(); ++i) {
     const std::size_t width = order.index->key[i].width;
@@ -366,7 +347,7 @@ template <class R>
 static void insert(Store::Impl& impl, const R& r) {
   constexpr Table t = table_of<R>();
   {
-    auto q = impl.write(impl.sql_of(t).insert);
+    auto q = impl.db.query(impl.sql_of(t).insert);
     bind_record(q, r);
     q.run();
   }
@@ -378,7 +359,7 @@ static void update(Store::Impl& impl, const R& r) {
   constexpr Table t = table_of<R>();
   const std::int64_t rowid = impl.current_rowid(t);
   {
-    auto q = impl.write(impl.sql_of(t).update);
+    auto q = impl.db.query(impl.sql_of(t).update);
     bind_record(q, r);
     q.bind(static_cast<int>(table_def(t).columns.size() + 1), rowid);
     q.run();
@@ -427,7 +408,7 @@ void Store::update_row(const ReiseRecord& r) {
 void Store::delete_row(Table t) {
   const std::int64_t rowid = impl_->current_rowid(t);
   {
-    auto q = impl_->write(impl_->sql_of(t).remove);
+    auto q = impl_->db.query(impl_->sql_of(t).remove);
     q.bind(1, rowid);
     q.run();
   }
@@ -441,7 +422,6 @@ void Store::in_transaction(const std::function<void()>& fn) {
   // outermost release makes the writes durable.
   Impl& impl = *impl_;
   const auto positions = impl.state;
-  impl.end_read();
   impl.db.exec("SAVEPOINT velmor_change");
   ++impl.transaction_depth;
   auto undo = [&] {

@@ -72,15 +72,6 @@ struct Store::Impl {
   std::array<TableSql, 4> sql;
   std::array<TableState, 4> state;
   int transaction_depth = 0;
-  bool reading = false;  ///< a read transaction is open (only while no write transaction is)
-
-  /// A statement that only reads. Reads between writes share one read transaction:
-  /// without it every statement would lock and unlock the file and look for a
-  /// journal. Other SQLite clients can still read meanwhile.
-  Query read(const std::string& sql);
-  /// A statement that writes; outside in_transaction it commits on its own, durably.
-  Query write(const std::string& sql);
-  void end_read();
 
   TableState& of(Table t) { return state[static_cast<std::size_t>(t)]; }
   const TableSql& sql_of(Table t) const { return sql[static_cast<std::size_t>(t)]; }
