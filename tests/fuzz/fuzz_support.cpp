@@ -173,7 +173,7 @@ std::string check_invariants(const std::string& path) {
   if (!db.db) return "database cannot be opened";
   std::ostringstream problems;
   auto integrity = query(db.db, "PRAGMA integrity_check");
-  if (integrity.empty() || integrity[0].begin()->second != "ok")
+  if (integrity.empty() || integrity[0]["integrity_check"] != "ok")
     problems << "integrity_check is not ok; ";
 
   for (const char* table : {"KSTable", "AGTable"}) {
