@@ -1,14 +1,19 @@
 #pragma once
-#include <memory>
-
+#include "calculator/calculator.h"
 #include "core/main_screen.h"
+#include "masterdata/masks.h"
 
 namespace velmor {
 
-/// Every mask of the program on its key and legend row. main.cpp and the tests that
-/// drive the whole program use this one table.
+/// Every mask of the program on its key and legend row: each mask's folder adds its
+/// line here. main.cpp and the tests that drive the whole program use this one table.
 inline MainActions program_actions() {
   MainActions actions;
+  actions.calculator = calculator;
+  actions.employer = employer_mask;
+  actions.rates = rate_mask;
+  actions.employees = employee_mask;
+  actions.info = info_window;
   return actions;
 }
 
