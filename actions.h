@@ -2,6 +2,7 @@
 #include "calculator/calculator.h"
 #include "core/main_screen.h"
 #include "masterdata/masks.h"
+#include "reports/print_menu.h"
 
 namespace velmor {
 
@@ -14,6 +15,7 @@ inline MainActions program_actions() {
   actions.rates = rate_mask;
   actions.employees = employee_mask;
   actions.info = info_window;
+  actions.print_menu = print_menu;
   return actions;
 }
 
