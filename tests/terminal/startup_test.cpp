@@ -201,8 +201,36 @@ TEST(Startup, ATooSmallTerminalAsksForMoreRoomUntilItIsResized) {
   ASSERT_TRUE(s.wait_for_text(1, "Fenster zu klein")) << s.dump();
   s.resize(25, 80);
   ASSERT_TRUE(wait_for_main_screen(s)) << s.dump();
+  // A larger terminal shows the screen at the top left, the rest blank.
+  s.resize(30, 100);
+  ASSERT_TRUE(s.wait_for([&] {
+    for (int r = 1; r <= 30; ++r)
+      for (int c = 1; c <= 100; ++c) {
+        ShownCell want = r <= 25 && c <= 80 ? expected_main_screen().at(r, c) : ShownCell{};
+        if (!(s.cell(r, c) == want)) return false;
+      }
+    return true;
+  })) << s.dump();
   s.key(TermKey::Esc);
   EXPECT_EQ(s.wait_exit(), 0);
+}
+
+// Other terminal descriptions: 8 colours (bright as bold), no cursor shape, no
+// alternate screen, another mouse encoding in the description.
+TEST(Startup, TheSameScreenThroughOtherTerminalDescriptions) {
+  for (const char* term : {"xterm", "screen-256color", "tmux-256color", "linux"}) {
+    PtySession s(PtySession::Options{.term = term});
+    s.start();
+    EXPECT_TRUE(s.wait_for_screen(expected_main_screen())) << term << s.dump();
+    s.click(7, 52);
+    EXPECT_TRUE(s.wait_for([&] { return message_shown(s, "Noch keine Daten vorhanden"); }))
+        << term << s.dump();
+    s.key(TermKey::Enter);
+    EXPECT_TRUE(s.wait_for_screen(expected_main_screen())) << term << s.dump();
+    s.key(TermKey::Esc);
+    EXPECT_EQ(s.wait_exit(), 0) << term;
+    EXPECT_TRUE(cleared_in_grey_on_black(s)) << term << s.dump();
+  }
 }
 
 }  // namespace
