@@ -26,9 +26,10 @@ std::unique_ptr<Store> open_store() {
     const std::string message = "Isam ist nicht geladen";
     say(message);
     if (e.what() != message && *e.what() != '\0') say(e.what());
+  } catch (const DatabaseRefused& e) {
+    say(e.what());  // names the file and the reason
   } catch (const StoreError& e) {
-    // DatabaseRefused and the rest: the store's message names the file and the reason.
-    say(e.what());
+    say(std::string("VELMOR.DAT kann nicht geöffnet werden: ") + e.what());
   }
   return nullptr;
 }

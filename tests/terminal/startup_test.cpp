@@ -2,10 +2,12 @@
 // clicks, the ends (Esc, signals) and a database it must refuse.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <iterator>
 
+#include "core/store.h"
 #include "expected_screens.h"
 
 namespace velmor::testing {
@@ -158,36 +160,74 @@ TEST(Startup, SignalsEndCleanlyWithTheTerminalRestored) {
   }
 }
 
-TEST(Startup, AFileThatIsNoDatabaseIsRefusedAndLeftAsItWas) {
-  PtySession s;
-  std::string garbage;
-  for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919 + 13) % 256);
-  std::ofstream(s.file("VELMOR.DAT"), std::ios::binary) << garbage;
+/// A fresh database of the program in which the b-trees of ReiseTable of one type
+/// ("table" or "index") are overwritten with garbage: the file still looks like the
+/// program's database, and reading those trip days fails.
+void write_damaged_database(const std::string& path, const std::string& type) {
+  Store::open_database(path);  // created, closed again
+  std::vector<int> pages;
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(
+      db, "SELECT rootpage FROM sqlite_master WHERE type = ? AND tbl_name = 'ReiseTable'", -1, &q,
+      nullptr);
+  sqlite3_bind_text(q, 1, type.c_str(), -1, SQLITE_TRANSIENT);
+  while (sqlite3_step(q) == SQLITE_ROW) pages.push_back(sqlite3_column_int(q, 0));
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+  ASSERT_FALSE(pages.empty());
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  for (int page : pages) {
+    file.seekp(static_cast<std::streamoff>(page - 1) * 4096);
+    file << std::string(4096, '\x5A');
+  }
+}
 
-  s.start();
-  EXPECT_EQ(s.wait_exit(), 1);
-  // One line on the terminal naming the file; the screen was never taken.
-  EXPECT_NE(s.row_text(1).find("VELMOR.DAT"), std::string::npos) << s.dump();
-  EXPECT_EQ(s.output().find('\033'), std::string::npos) << s.output();
-  EXPECT_EQ(std::count(s.output().begin(), s.output().end(), '\n'), 1) << s.output();
-  EXPECT_EQ(read_file(s.file("VELMOR.DAT")), garbage);
+TEST(Startup, AnUnusableFileIsRefusedWithOneLineAndLeftAsItWas) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> write;
+  };
+  const Case cases[] = {
+      {"no database",
+       [](const std::string& path) {
+         std::string garbage;
+         for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919 + 13) % 256);
+         std::ofstream(path, std::ios::binary) << garbage;
+       }},
+      {"damaged trip days", [](const std::string& path) { write_damaged_database(path, "table"); }},
+  };
+  for (const Case& c : cases) {
+    PtySession s;
+    c.write(s.file("VELMOR.DAT"));
+    const std::string before = read_file(s.file("VELMOR.DAT"));
+    s.start();
+    EXPECT_EQ(s.wait_exit(), 1) << c.what;
+    // One line on the terminal naming the file; the screen was never taken.
+    EXPECT_EQ(s.row_text(1).rfind("VELMOR.DAT", 0), 0u) << c.what << s.dump();
+    EXPECT_EQ(s.output().find('\033'), std::string::npos) << c.what << s.output();
+    EXPECT_EQ(std::count(s.output().begin(), s.output().end(), '\n'), 1) << c.what << s.output();
+    EXPECT_EQ(read_file(s.file("VELMOR.DAT")), before) << c.what;
+  }
 }
 
 TEST(Startup, AStorageErrorWhileRunningIsSaidAndEndsWithStatusOne) {
   PtySession s;
-  start_on_main_screen(s);
-  // The file is destroyed under the running program; F1 counts the trip days.
-  std::ofstream(s.file("VELMOR.DAT"), std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
-  s.key(TermKey::F1);
+  write_damaged_database(s.file("VELMOR.DAT"), "index");
+  s.start();
   ASSERT_TRUE(s.wait_for([&] {
     return message_shown(s, "Speicherfehler: Daten nicht gespeichert");
   })) << s.dump();
   s.key(TermKey::Enter);
   EXPECT_EQ(s.wait_exit(), 1);
-  // The terminal restored, then one line with the reason.
+  // The terminal restored, the screen cleared, then one line with SQLite's reason.
   EXPECT_FALSE(s.mouse_reporting());
-  EXPECT_EQ(s.row_text(1).rfind("Speicherfehler: ", 0), 0u) << s.dump();
-  for (int r = 2; r <= s.rows(); ++r) EXPECT_EQ(s.row_text(r), std::string(80, ' ')) << r;
+  std::string shown;
+  for (int r = 1; r <= s.rows(); ++r) shown += s.row_text(r);
+  EXPECT_EQ(shown.rfind("Speicherfehler: ", 0), 0u) << s.dump();
+  EXPECT_NE(shown.find("malformed"), std::string::npos) << s.dump();
+  EXPECT_EQ(shown.find("│"), std::string::npos) << s.dump();
 }
 
 TEST(Startup, ATooSmallTerminalAsksForMoreRoomUntilItIsResized) {
