@@ -3,6 +3,7 @@
 #include "core/main_screen.h"
 #include "masterdata/masks.h"
 #include "reports/print_menu.h"
+#include "trips/trip_entry.h"
 
 namespace velmor {
 
@@ -16,6 +17,7 @@ inline MainActions program_actions() {
   actions.employees = employee_mask;
   actions.info = info_window;
   actions.print_menu = print_menu;
+  bind_trip_entry(actions);
   return actions;
 }
 

@@ -370,9 +370,11 @@ void TripEntry::last_reading(App& app, int& current) {
   place_cursor(app, current);
 }
 
-void TripEntry::bind(MainActions& actions) {
-  actions.trip_entry_key = [this](App& app, int& current, Key k) { key(app, current, k); };
-  actions.last_reading = [this](App& app, int& current) { last_reading(app, current); };
+std::shared_ptr<TripEntry> bind_trip_entry(MainActions& actions) {
+  auto entry = std::make_shared<TripEntry>();
+  actions.trip_entry_key = [entry](App& app, int& current, Key k) { entry->key(app, current, k); };
+  actions.last_reading = [entry](App& app, int& current) { entry->last_reading(app, current); };
+  return entry;
 }
 
 }  // namespace velmor

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,6 @@ class TripEntry {
   /// F7: the last end reading, month/year and day recorded for the employee.
   void last_reading(App& app, int& current_field);
 
-  /// Binds the mask into the main screen's actions; the mask must outlive them.
-  void bind(MainActions& actions);
-
   /// The text field n (1 to 12) showed when it was last left, or empty.
   const std::string& committed(int n) const { return committed_[n - 1]; }
   /// KME of the last saved day whose end reading was above 0.
@@ -43,5 +41,9 @@ class TripEntry {
   std::array<std::string, 12> committed_;
   std::string last_end_reading_ = "      ";
 };
+
+/// Binds a new trip entry mask into the main screen's actions (the trip field keys and
+/// F7); they share its state, which lives as long as any of them.
+std::shared_ptr<TripEntry> bind_trip_entry(MainActions& actions);
 
 }  // namespace velmor

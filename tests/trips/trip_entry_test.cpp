@@ -28,11 +28,10 @@ const Day kBusinessTrip{"0193",  kName,   "5",       "0800",           "1730", "
 struct EntryScreen {
   testing::TestApp t;
   ScriptedTerminal& term = t.term;
-  TripEntry entry;
   MainActions actions;
+  std::shared_ptr<TripEntry> entry = bind_trip_entry(actions);
 
   EntryScreen() {
-    entry.bind(actions);
     ANRecord employee;
     employee.ANNAME = kName;
     t.store().insert_row(employee);
@@ -241,7 +240,7 @@ TEST_F(TripEntryTest, SavesABusinessTripAndKeepsMonthNameAndDay) {
   EXPECT_EQ(shown(3), "05");
   EXPECT_EQ(shown(7), "12150 ");
   for (int n : {4, 5, 6, 8, 9, 10, 11, 12}) EXPECT_TRUE(is_blank(shown(n))) << "field " << n;
-  EXPECT_EQ(entry.last_end_reading(), "12150 ");
+  EXPECT_EQ(entry->last_end_reading(), "12150 ");
   const ReiseRecord& kept = t.app.rec.reise;
   EXPECT_EQ(kept.TAG.view(), "05");
   EXPECT_EQ(kept.DR.view(), "DR");
@@ -336,7 +335,7 @@ TEST_F(TripEntryTest, TypedKilometresSkipTheReadings) {
   ASSERT_EQ(days.size(), 1u);
   EXPECT_EQ(days[0].KM, Currency::from_int(120));
   EXPECT_TRUE(days[0].KMA.blank());
-  EXPECT_EQ(entry.last_end_reading(), "      ");
+  EXPECT_EQ(entry->last_end_reading(), "      ");
 }
 
 TEST_F(TripEntryTest, LeftoverStartReadingRefusesTypedKilometres) {
@@ -376,7 +375,7 @@ TEST_F(TripEntryTest, SameEmployeeAndDateTwice) {
   EXPECT_EQ(current_field(), 1);
   EXPECT_EQ(highlighted(), std::vector<int>{1});
   EXPECT_EQ(t.store().row_count(Table::Reise), 1);
-  EXPECT_EQ(entry.last_end_reading(), "12150 ");
+  EXPECT_EQ(entry->last_end_reading(), "12150 ");
 }
 
 TEST_F(TripEntryTest, RateCheckRefusalsAndRatesChangedMeanwhile) {
