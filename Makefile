@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test build deps bench clean
+.PHONY: run test build deps bench fuzz clean
 
 deps:
 	@scripts/deps.sh
@@ -25,6 +25,14 @@ test: build build-asan/CMakeCache.txt
 bench: build
 	@cmake --build build --target velmor_bench -j $(JOBS)
 	@./build/bench/velmor_bench
+
+# Millions of random keys and clicks; FUZZ_SEEDS x FUZZ_EVENTS, from FUZZ_FIRST_SEED on.
+FUZZ_SEEDS ?= 200
+FUZZ_EVENTS ?= 20000
+FUZZ_FIRST_SEED ?= 1000
+fuzz: build
+	VELMOR_FUZZ_SEEDS=$(FUZZ_SEEDS) VELMOR_FUZZ_EVENTS=$(FUZZ_EVENTS) \
+	  VELMOR_FUZZ_FIRST_SEED=$(FUZZ_FIRST_SEED) ./build/tests/fuzz_tests --gtest_filter='Fuzz.*'
 
 clean:
 	rm -rf build build-asan

@@ -24,20 +24,26 @@ struct Hang : std::runtime_error {
   Hang() : std::runtime_error("the program polls without end while no input arrives") {}
 };
 
-/// The scripted backend, with a limit on polls that find nothing: a loop that never
-/// waits for input would poll for ever.
+/// The scripted backend, handing over one event at a time as a person types, with a
+/// limit on polls that find nothing: a loop that never waits for input would poll for ever.
 class FuzzTerminal : public ScriptedTerminal {
  public:
   std::optional<InputEvent> poll_event() override {
-    auto event = ScriptedTerminal::poll_event();
-    if (event)
-      empty_polls_ = 0;
-    else if (++empty_polls_ > 100000)
-      throw Hang();
-    return event;
+    if (!between_events_) {
+      auto event = ScriptedTerminal::poll_event();
+      if (event) {
+        between_events_ = true;
+        empty_polls_ = 0;
+        return event;
+      }
+    }
+    between_events_ = false;
+    if (++empty_polls_ > 100000) throw Hang();
+    return std::nullopt;
   }
 
  private:
+  bool between_events_ = false;
   long empty_polls_ = 0;
 };
 
@@ -209,8 +215,8 @@ std::size_t setting(const char* name, std::size_t fallback) {
 }
 
 TEST(Fuzz, RandomKeysAndClicksLeaveTheDataSound) {
-  const std::size_t seeds = setting("VELMOR_FUZZ_SEEDS", 10);
-  const std::size_t events_per_seed = setting("VELMOR_FUZZ_EVENTS", 5000);
+  const std::size_t seeds = setting("VELMOR_FUZZ_SEEDS", 20);
+  const std::size_t events_per_seed = setting("VELMOR_FUZZ_EVENTS", 10000);
   const std::uint64_t first_seed = setting("VELMOR_FUZZ_FIRST_SEED", 1);
   for (std::uint64_t seed = first_seed; seed < first_seed + seeds; ++seed) {
     auto events = fuzz::random_events(seed, events_per_seed, employee_names());
