@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "tests/support/test_app.h"
+#include "tests/support/trip_days.h"
 #include "trips/trip_overview.h"
 
 namespace velmor {
@@ -10,24 +11,11 @@ namespace {
 struct FullTable {
   testing::TestApp t;
   FullTable() {
-    for (int k = 1; k <= 999; ++k) {
-      ReiseRecord r;
-      const int i = k - 1, day = 1 + i % 28, month = 1 + i / 28 % 12, year = 90 + i / 336;
-      const std::string datum{char('0' + year / 10),  char('0' + year % 10), char('0' + month / 10),
-                              char('0' + month % 10), char('0' + day / 10),  char('0' + day % 10)};
-      r.SATZNR = record_number_text(k);
-      r.DATUM = datum;
-      r.NAME = k % 3 ? "Anna Berg" : "Bert Berg";
-      r.VON = "0800";
-      r.BIS = "1630";
-      r.STD = Currency::from_double(8.5);
-      r.KMA = "012000";
-      r.KME = "012150";
-      r.KM = Currency::from_int(150);
-      r.DR = "DR";
-      r.ZIEL = "Koeln";
-      t.store().insert_row(r);
-    }
+    t.store().in_transaction([&] {
+      for (int k = 1; k <= 999; ++k)
+        t.store().insert_row(
+            testing::trip_day(k, testing::rising_datum(k), k % 3 ? "Anna Berg" : "Bert Berg"));
+    });
     t.store().set_index(Table::Reise, "DatumIndex");
   }
 };

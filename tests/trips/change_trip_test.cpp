@@ -88,13 +88,14 @@ TEST_F(ChangeTrip, OpensTheWindowWithTheRowOfThatNumber) {
 TEST_F(ChangeTrip, SavingUnchangedRecomputesTheAllowance) {
   ReiseRecord stale = trip_day(1, "930503");
   stale.DM = Currency::from_int(9999);
+  stale.DR = "DG";
   stale.STD = Currency::from_int(3);
   seed(stale);
   answer(1);
   term.esc();
   change_trip(app, "1");
   ReiseRecord expected = trip_day(1, "930503");
-  expected.DM = Currency::from_int(1200);  // 8.5 hours: the second tier
+  expected.DM = Currency::from_int(2400);  // 8.5 hours: the second tier
   EXPECT_EQ(row(1), expected);
 }
 
@@ -140,7 +141,7 @@ TEST(ChangeTripTable, SavingChangedFields) {
        [](const ReiseRecord& r) {
          EXPECT_EQ(r.KMA.view(), "      ");
          EXPECT_EQ(r.KM, Currency::from_int(40));
-         EXPECT_EQ(r.DM, Currency::from_int(1200));
+         EXPECT_EQ(r.DM, Currency::from_int(2400));
        }},
       {"field 6 keeps no digits of a longer earlier difference",
        [](ScriptedTerminal& t) {
@@ -282,7 +283,7 @@ TEST_F(ChangeTrip, SavingTwiceThenEscKeepsTheLastSave) {
   const ReiseRecord r = row(1);
   EXPECT_EQ(r.BIS.view(), "1900");
   EXPECT_EQ(r.STD, Currency::from_int(11));
-  EXPECT_EQ(r.DM, Currency::from_int(2400));
+  EXPECT_EQ(r.DM, Currency::from_int(3600));
 }
 
 TEST_F(ChangeTrip, EscapeAfterEditingWritesNothing) {
