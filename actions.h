@@ -4,6 +4,7 @@
 #include "masterdata/masks.h"
 #include "reports/print_menu.h"
 #include "trips/trip_entry.h"
+#include "trips/trip_overview.h"
 
 namespace velmor {
 
@@ -11,6 +12,7 @@ namespace velmor {
 /// line here. main.cpp and the tests that drive the whole program use this one table.
 inline MainActions program_actions() {
   MainActions actions;
+  actions.overviews = show_trip_overview;
   actions.calculator = calculator;
   actions.employer = employer_mask;
   actions.rates = rate_mask;
