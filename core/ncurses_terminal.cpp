@@ -161,6 +161,7 @@ struct NcursesTerminal::Impl {
   bool utf8 = false;
   Colours colours = Colours::None;
   bool mouse = false;
+  bool mouse_reporting = false;       // switched on with the first screen drawn
   const char* set_shape = nullptr;    // terminfo Ss: DECSCUSR
   const char* reset_shape = nullptr;  // terminfo Se
   std::array<wchar_t, 256> glyphs{};  // per code page 437 code
@@ -194,6 +195,7 @@ struct NcursesTerminal::Impl {
   void set_cursor_shape(const CursorState& cursor);
   void draw(const ScreenModel& model);
   void repaint();
+  void after_update();
   void show_too_small();
   void take_new_size();
   std::optional<InputEvent> from_key_code(wint_t code);
@@ -231,6 +233,8 @@ NcursesTerminal::Impl::Impl() {
   scrollok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
   set_escdelay(kEscDelayMs);
+  // Draw every update whole: no pausing to look for typed keys in between.
+  typeahead(-1);
 
   set_up_colours();
   set_up_glyphs();
@@ -244,14 +248,13 @@ NcursesTerminal::Impl::Impl() {
   if (char* se = tigetstr(const_cast<char*>("Se")); valid_capability(se)) reset_shape = se;
 
   repaint();
-  if (mouse) send_now(kMouseOn);
 }
 
 NcursesTerminal::Impl::~Impl() {
   if (screen != nullptr) {
     curs_set(1);
     endwin();  // also ends the keypad mode
-    if (mouse) send_now(kMouseOff);
+    if (mouse_reporting) send_now(kMouseOff);
     if (reset_shape != nullptr && shown_shape >= 0) send_now(reset_shape);
     // endwin leaves the cursor on the last row; the cleared screen starts at the top.
     if (char* home = tigetstr(const_cast<char*>("home")); valid_capability(home)) send_now(home);
@@ -388,6 +391,7 @@ void NcursesTerminal::Impl::draw(const ScreenModel& model) {
   place_cursor(model.cursor);
   wnoutrefresh(stdscr);
   doupdate();
+  after_update();
   set_cursor_shape(model.cursor);
   shown = model;
   shown_valid = true;
@@ -406,10 +410,8 @@ void NcursesTerminal::Impl::repaint() {
     show_too_small();
   } else if (have_model) {
     draw(wanted);
-  } else {
-    wnoutrefresh(stdscr);
-    doupdate();
   }
+  // Without a model yet the first draw clears and paints the terminal.
 }
 
 void NcursesTerminal::Impl::show_too_small() {
@@ -421,6 +423,15 @@ void NcursesTerminal::Impl::show_too_small() {
   curs_set(0);
   wnoutrefresh(stdscr);
   doupdate();
+  after_update();
+}
+
+// What goes to the terminal past curses, once its buffer is out.
+void NcursesTerminal::Impl::after_update() {
+  if (mouse && !mouse_reporting) {
+    send_now(kMouseOn);
+    mouse_reporting = true;
+  }
 }
 
 void NcursesTerminal::Impl::take_new_size() {

@@ -57,6 +57,8 @@ Ending run_screen(App& app, const MainActions& actions) {
     return ending;
   } catch (const std::exception& e) {
     return {kFailure, std::string("Programmfehler: ") + e.what()};
+  } catch (...) {
+    return {kFailure, "Programmfehler"};
   }
 }
 

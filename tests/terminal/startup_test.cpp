@@ -146,7 +146,7 @@ TEST(Startup, EscLeavesAClearedScreenAndStatusZero) {
 }
 
 TEST(Startup, SignalsEndCleanlyWithTheTerminalRestored) {
-  for (int sig : {SIGTERM, SIGHUP}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
     PtySession s;
     start_on_main_screen(s);
     s.signal(sig);
