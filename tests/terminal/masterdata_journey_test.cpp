@@ -1,5 +1,5 @@
-// The first journey of a new user, by keyboard only: the rates, one employee and the
-// employer entered in an empty directory end up as rows of VELMOR.DAT.
+// The first journey of a new user, by keyboard only: the rates, one employee, the
+// employer and then a trip day entered in an empty directory end up as rows of VELMOR.DAT.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -23,7 +23,7 @@ bool back_on_main_screen(const PtySession& s) {
          s.text_at(15, 52, 16) == "F5 = Spesensätze" && s.text_at(21, 52, 9) == "F8 = Info";
 }
 
-TEST(FirstJourney, RatesEmployeeAndEmployerTypedInAnEmptyDirectoryAreStored) {
+TEST(FirstJourney, RatesEmployeeEmployerAndATripDayTypedInAnEmptyDirectoryAreStored) {
   PtySession s;
   s.start();
   ASSERT_TRUE(s.wait_for([&] { return back_on_main_screen(s); })) << s.dump();
@@ -54,6 +54,11 @@ TEST(FirstJourney, RatesEmployeeAndEmployerTypedInAnEmptyDirectoryAreStored) {
     return back_on_main_screen(s) && s.text_at(3, 27, 17) == "für Muster & Sohn";
   })) << s.dump();
 
+  // A day on the main screen: the employee and the rates just entered are what it needs.
+  s.type("0193\rAnna Muster\r5\r0800\r1730\r\r12000\r12150\rKöln\rFirma Beispiel\r\r\r");
+  ASSERT_TRUE(s.wait_for([&] {
+    return s.text_at(17, 18, 6) == "12150 " && s.cursor().row == 10 && s.cursor().col == 18;
+  })) << s.dump();
   s.key(TermKey::Esc);
   ASSERT_EQ(s.wait_exit(), 0) << s.dump();
 
@@ -82,6 +87,15 @@ TEST(FirstJourney, RatesEmployeeAndEmployerTypedInAnEmptyDirectoryAreStored) {
   EXPECT_EQ(ag.AGTITEL.view(), "Muster & Sohn            ");
   EXPECT_EQ(ag.AGSTRASSE.view(), "Hauptstr. 3              ");
   EXPECT_EQ(ag.AGPLZ.view(), "12345");
+
+  ASSERT_EQ(store->row_count(Table::Reise), 1);
+  ReiseRecord day;
+  store->move_first(Table::Reise);
+  store->retrieve_row(day);
+  EXPECT_EQ(day.NAME, an.ANNAME);
+  EXPECT_EQ(day.DATUM.view(), "930105");
+  EXPECT_EQ(day.DR.view(), "DR");
+  EXPECT_EQ(day.DM, ks.KS10);  // 9.5 hours: above ST10, not above ST17
 }
 
 }  // namespace
