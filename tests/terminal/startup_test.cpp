@@ -132,6 +132,24 @@ TEST(Startup, ControlKeysAreCharactersInRawMode) {
   EXPECT_EQ(s.wait_exit(), 0);
 }
 
+TEST(Startup, KeysAsTerminalsSendThemReachTheTripFields) {
+  PtySession s;
+  start_on_main_screen(s);
+  // "€" has no code page 437 code: ignored, not typed (the digits-only field would beep).
+  s.type("€0193");
+  ASSERT_TRUE(s.wait_for([&] { return s.text_at(6, 18, 4) == "0193"; })) << s.dump();
+  s.send("\n");  // Enter as a line feed
+  ASSERT_TRUE(s.wait_for([&] { return s.cursor().row == 8 && s.cursor().col == 18; })) << s.dump();
+  s.type("Jä");
+  ASSERT_TRUE(s.wait_for([&] { return s.text_at(8, 18, 3) == "Jä "; })) << s.dump();
+  s.send("\x7f");  // Backspace as DEL ...
+  ASSERT_TRUE(s.wait_for([&] { return s.text_at(8, 18, 2) == "J "; })) << s.dump();
+  s.send("\b");  // ... and as BS
+  ASSERT_TRUE(s.wait_for([&] { return s.text_at(8, 18, 2) == "  " && s.cursor().col == 18; }))
+      << s.dump();
+  EXPECT_EQ(s.bells(), 0);
+}
+
 TEST(Startup, EscLeavesAClearedScreenAndStatusZero) {
   PtySession s;
   start_on_main_screen(s);
