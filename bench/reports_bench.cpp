@@ -1,7 +1,6 @@
 // The reports over the most days the table can hold (999), from the selected rows to
 // the printer, and the whole F1 from the store.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <filesystem>

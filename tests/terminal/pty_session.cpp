@@ -144,13 +144,13 @@ void PtySession::start() {
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(cols_);
   std::string term = "TERM=" + options_.term, lang = "LANG=" + options_.lang;
-  std::string path = "PATH=/usr/bin:/bin", dir = dir_.string();
+  std::string path = "PATH=/usr/bin:/bin", dir = dir_.string(), binary = options_.binary;
   char* env[] = {term.data(), lang.data(), path.data(), nullptr};
   pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
   if (pid_ == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::execle(VELMOR_BINARY, "velmor", static_cast<char*>(nullptr), env);
+    ::execle(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr), env);
     ::_exit(127);
   }
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);

@@ -90,6 +90,7 @@ class PtySession {
     int cols = 80;
     std::string term = "xterm-256color";
     std::string lang = "C.UTF-8";
+    std::string binary = VELMOR_BINARY;  ///< the program to run
   };
 
   PtySession();
