@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/formats.h"
+
 namespace velmor {
 
 namespace {
@@ -39,11 +41,6 @@ int round_half_even(int num, int den) {
   if (r < 0) r += den, --q;  // floor division
   if (2 * r > den || (2 * r == den && q % 2 != 0)) ++q;
   return q;
-}
-
-std::string_view trim_right(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
 }
 
 /// The pointer is hidden while a window operation draws (the counter nets out).

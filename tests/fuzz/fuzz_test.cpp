@@ -15,6 +15,7 @@
 #include "core/main_screen.h"
 #include "core/scripted_terminal.h"
 #include "fuzz/fuzz_support.h"
+#include "support/example_rates.h"
 #include "support/test_app.h"
 
 namespace velmor {
@@ -63,12 +64,7 @@ void seed_database(const std::string& path) {
     ag.AGPLZ = "12345";
     ag.AGFIPLZ = "12340";
     store->insert_row(ag);
-    KSRecord ks;
-    ks.ST35 = 12, ks.ST28 = 10, ks.ST17 = 8, ks.ST10 = 6;
-    ks.KS35 = Currency::from_int(4600), ks.KS28 = Currency::from_int(3500);
-    ks.KS17 = Currency::from_int(2000), ks.KS10 = Currency::from_int(1000);
-    ks.MINENTF = 20, ks.MINSTD = 5, ks.MINKM = 20, ks.DGDM = 5, ks.KMGELD = 42;
-    store->insert_row(ks);
+    store->insert_row(testing::example_rates());
     for (const std::string& name : employee_names()) {
       ANRecord an;
       an.ANNAME = name;
