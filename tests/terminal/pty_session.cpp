@@ -1,11 +1,13 @@
 #include "pty_session.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "core/cp437.h"
 
@@ -126,6 +129,7 @@ PtySession::PtySession(Options options)
   vterm_screen_enable_altscreen(vts_, 1);
   vterm_screen_set_callbacks(vts_, &VTermCallbacks::kScreen, this);
   vterm_screen_reset(vts_, 1);
+  if (options_.unprivileged) ::chmod(dir_.c_str(), 0777);
 }
 
 PtySession::~PtySession() {
@@ -149,6 +153,10 @@ void PtySession::start() {
   pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
   if (pid_ == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (options_.unprivileged && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      ::_exit(125);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     ::execle(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr), env);
     ::_exit(127);
@@ -225,8 +233,18 @@ void PtySession::signal(int sig) {
   if (running()) ::kill(pid_, sig);
 }
 
+void PtySession::hang_up() {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+}
+
 bool PtySession::pump(std::chrono::milliseconds wait) {
-  if (master_ < 0) return false;
+  if (master_ < 0) {
+    // Nothing to read any more: only the program's end can still be waited for.
+    std::this_thread::sleep_for(std::min(wait, std::chrono::milliseconds(1)));
+    reap(false);
+    return false;
+  }
   pollfd fd{master_, POLLIN, 0};
   int ready = ::poll(&fd, 1, static_cast<int>(wait.count()));
   bool got = false;
@@ -269,6 +287,16 @@ bool PtySession::wait_for(const std::function<bool()>& done, std::chrono::millis
       continue;
     }
     pump(std::min(left, std::chrono::milliseconds(20)));
+  }
+}
+
+bool PtySession::watch(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (done()) return true;
+    if (Clock::now() >= deadline) return false;
+    pump(0ms);  // keeps the program's output flowing, so that it never blocks on it
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
   }
 }
 

@@ -91,6 +91,9 @@ class PtySession {
     std::string term = "xterm-256color";
     std::string lang = "C.UTF-8";
     std::string binary = VELMOR_BINARY;  ///< the program to run
+    /// Run as the user nobody when the tests run as root, for whom file permissions do
+    /// not count. dir() is then open to everyone; the test narrows it as it needs.
+    bool unprivileged = false;
   };
 
   PtySession();
@@ -120,9 +123,16 @@ class PtySession {
   /// Resizes the pseudo-terminal (the program gets SIGWINCH) and the emulator.
   void resize(int rows, int cols);
   void signal(int sig);
+  /// Closes the terminal under the program, as closing its window does: the program
+  /// gets SIGHUP and its terminal reads and writes fail.
+  void hang_up();
 
   // Waiting.
   bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s);
+  /// Like wait_for, but looks every few microseconds instead of whenever output
+  /// arrives: for conditions outside the terminal (a file appearing) that may hold
+  /// only for a moment.
+  bool watch(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s);
   bool wait_for_text(int row, std::string_view utf8, std::chrono::milliseconds timeout = 5s);
   bool wait_for_screen(const ShownScreen& expected, std::chrono::milliseconds timeout = 5s);
   /// Returns once the program wrote nothing for `quiet` (or timeout passed).
