@@ -2,8 +2,30 @@
 
 namespace velmor {
 
+namespace {
+
+/// A statement as a reader of the message needs it: its kind and table, not every
+/// column (the user sees this line when the program ends on the error).
+std::string statement_summary(std::string_view sql) {
+  if (sql.starts_with("SELECT ")) {
+    const std::size_t from = sql.find(" FROM ");
+    if (from != std::string_view::npos) {
+      const std::size_t end = sql.find(' ', from + 6);
+      return "SELECT ... " + std::string(sql.substr(from + 1, end - from - 1));
+    }
+  }
+  for (std::string_view verb : {"INSERT INTO ", "UPDATE ", "DELETE FROM "}) {
+    if (!sql.starts_with(verb)) continue;
+    const std::size_t end = sql.find(' ', verb.size());
+    return std::string(sql.substr(0, end));
+  }
+  return std::string(sql.substr(0, 60));
+}
+
+}  // namespace
+
 void throw_sqlite_error(sqlite3* db, int rc, std::string_view doing) {
-  std::string message(doing);
+  std::string message = statement_summary(doing);
   message += ": ";
   message += db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   const int extended = db != nullptr ? sqlite3_extended_errcode(db) : rc;
