@@ -188,8 +188,6 @@ int env_count(const char* name, int fallback) {
   return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : fallback;
 }
 
-constexpr auto kLong = std::chrono::seconds(20);  // generous: CI may be busy
-
 /// One seeded run: sessions of the program, each ended by a kill.
 class CrashRun {
  public:
@@ -220,7 +218,7 @@ class CrashRun {
     next_session();
     ASSERT_NO_FATAL_FAILURE(start_and_check());
     session_->key(TermKey::Esc);
-    EXPECT_EQ(session_->wait_exit(kLong), 0) << session_->dump();
+    EXPECT_EQ(session_->wait_exit(), 0) << session_->dump();
     EXPECT_EQ(fuzz::check_invariants(db_path()), "");
 
     std::cout << "[ kills    ] " << kills_ << " (" << kills_mid_write_
@@ -266,7 +264,7 @@ class CrashRun {
     const auto start = Clock::now();
     const auto when = start + std::chrono::duration_cast<Clock::duration>(start_time_ * share());
     session_->start();
-    session_->watch([&] { return Clock::now() >= when; }, kLong);
+    session_->watch([&] { return Clock::now() >= when; });
     kill();
     ++kills_at_start_;
   }
@@ -278,7 +276,7 @@ class CrashRun {
     PtySession& s = *session_;
     const auto start = Clock::now();
     s.start();
-    ASSERT_TRUE(s.wait_for([&] { return on_main_screen(); }, kLong))
+    ASSERT_TRUE(s.wait_for([&] { return on_main_screen(); }))
         << "not started again after kill " << kills_ << s.dump() << s.output();
     start_time_ = std::chrono::duration<double>(Clock::now() - start);
     const std::string problems = fuzz::check_invariants(db_path());
@@ -354,26 +352,25 @@ class CrashRun {
       if (main_field_row_ != 6) {
         s.key(TermKey::Up);
         s.key(TermKey::Up);
-        EXPECT_TRUE(s.wait_for([&] { return s.cursor().row == 6; }, kLong)) << s.dump();
+        EXPECT_TRUE(s.wait_for([&] { return s.cursor().row == 6; })) << s.dump();
       }
       // Fields 6 and 11 and 12 stay empty; the readings give the kilometres.
       return d.mj + "\r" + kEmployee + "\r" + d.tag + "\r0800\r1730\r\r" + d.start_reading + "\r" +
              d.end_reading + "\r" + d.ziel + "\r" + d.kunde + "\r\r\r";
     }
     s.key(TermKey::F1);
-    EXPECT_TRUE(s.wait_for([&] { return s.text_at(5, 34, 10) == " Anzeigen "; }, kLong))
-        << s.dump();
+    EXPECT_TRUE(s.wait_for([&] { return s.text_at(5, 34, 10) == " Anzeigen "; })) << s.dump();
     s.key(TermKey::F1);
-    EXPECT_TRUE(s.wait_for([&] { return list_shown(); }, kLong)) << s.dump();
+    EXPECT_TRUE(s.wait_for([&] { return list_shown(); })) << s.dump();
     s.type(padded(std::to_string(op.number), 3) + "\r");
-    EXPECT_TRUE(s.wait_for([&] { return mask_shown(); }, kLong)) << s.dump();
+    EXPECT_TRUE(s.wait_for([&] { return mask_shown(); })) << s.dump();
     if (op.kind == Kind::Change) {
       for (int k = 1; k < 9; ++k) s.key(TermKey::Down);
       s.type(padded(changed_ziel(op.serial), 30));
     }
     s.key(TermKey::End);
     s.key(TermKey::Enter);
-    EXPECT_TRUE(s.wait_for([&] { return question_shown(); }, kLong)) << s.dump();
+    EXPECT_TRUE(s.wait_for([&] { return question_shown(); })) << s.dump();
     return op.kind == Kind::Change ? "\r" : "\t\r";  // "Nein" saves, "Ja" deletes
   }
 
@@ -412,7 +409,7 @@ class CrashRun {
     const std::string keys = prepare(op);
     const auto start = Clock::now();
     s.type(keys);
-    ASSERT_TRUE(s.wait_for([&] { return shown_done(op); }, kLong)) << expected.what << s.dump();
+    ASSERT_TRUE(s.wait_for([&] { return shown_done(op); })) << expected.what << s.dump();
     estimate(op.kind) = 0.5 * estimate(op.kind) + 0.5 * (Clock::now() - start);
 
     const std::optional<Rows> now = read_days(db_path());
@@ -428,14 +425,13 @@ class CrashRun {
     }
     if (op.kind == Kind::Change) {
       s.key(TermKey::Esc);
-      ASSERT_TRUE(s.wait_for([&] { return !mask_shown() && list_shown(); }, kLong)) << s.dump();
+      ASSERT_TRUE(s.wait_for([&] { return !mask_shown() && list_shown(); })) << s.dump();
     }
-    ASSERT_TRUE(s.wait_for([&] { return list_shown(); }, kLong)) << s.dump();
+    ASSERT_TRUE(s.wait_for([&] { return list_shown(); })) << s.dump();
     s.key(TermKey::Esc);
-    ASSERT_TRUE(s.wait_for([&] { return s.text_at(5, 34, 10) == " Anzeigen "; }, kLong))
-        << s.dump();
+    ASSERT_TRUE(s.wait_for([&] { return s.text_at(5, 34, 10) == " Anzeigen "; })) << s.dump();
     s.key(TermKey::Esc);
-    ASSERT_TRUE(s.wait_for([&] { return on_main_screen(); }, kLong)) << s.dump();
+    ASSERT_TRUE(s.wait_for([&] { return on_main_screen(); })) << s.dump();
   }
 
   /// Starts the operation and kills the program: at a share of the time such an
@@ -455,9 +451,10 @@ class CrashRun {
     const auto delay = std::chrono::microseconds(rng_() % 1000);
     s.type(keys);
     if (moment < 4) {
-      s.watch([&] { return Clock::now() >= when; }, kLong);
+      s.watch([&] { return Clock::now() >= when; });
     } else {
-      s.watch([&] { return moment < 7 ? journal_begun() : journal_hot(); }, kLong);
+      // A busy machine may let the whole write pass unseen: then the screen shows it done.
+      s.watch([&] { return (moment < 7 ? journal_begun() : journal_hot()) || shown_done(op); });
       const auto then = Clock::now() + delay;
       s.watch([&] { return Clock::now() >= then; });
     }
@@ -474,7 +471,7 @@ class CrashRun {
 
   void kill() {
     session_->signal(SIGKILL);
-    const std::optional<int> status = session_->wait_exit(kLong);
+    const std::optional<int> status = session_->wait_exit();
     ASSERT_TRUE(status);
     ++kills_;
     // It may have ended by itself only when it was told to; nothing here tells it.

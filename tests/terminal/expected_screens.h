@@ -8,6 +8,6 @@ namespace velmor::testing {
 const ShownScreen& expected_main_screen();
 
 /// Started, and the whole main screen is shown with the cursor in the first field.
-bool wait_for_main_screen(PtySession& s, std::chrono::milliseconds timeout = 5s);
+bool wait_for_main_screen(PtySession& s, std::chrono::milliseconds timeout = kPatience);
 
 }  // namespace velmor::testing

@@ -6,9 +6,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,7 +15,6 @@
 #include <memory>
 #include <string>
 
-#include "core/cp437.h"
 #include "core/formats.h"
 #include "core/store.h"
 #include "fuzz/fuzz_support.h"
@@ -44,6 +42,20 @@ bool shown_anywhere(const PtySession& s, std::string_view text) {
   for (int r = 1; r <= s.rows(); ++r)
     if (s.row_text(r).find(text) != std::string::npos) return true;
   return false;
+}
+
+/// The cells in which two screens differ, for a failure message.
+std::string differences(const ShownScreen& a, const ShownScreen& b) {
+  std::string out;
+  if (a.rows != b.rows || a.cols != b.cols) return "sizes differ";
+  for (int r = 1; r <= a.rows; ++r)
+    for (int c = 1; c <= a.cols; ++c)
+      if (!(a.at(r, c) == b.at(r, c)))
+        out += " " + std::to_string(r) + "," + std::to_string(c) + ":'" + a.at(r, c).text + "'" +
+               std::to_string(a.at(r, c).fg) + "/" + std::to_string(a.at(r, c).bg) + " '" +
+               b.at(r, c).text + "'" + std::to_string(b.at(r, c).fg) + "/" +
+               std::to_string(b.at(r, c).bg);
+  return out;
 }
 
 /// The main screen, no window over the legend.
@@ -271,10 +283,17 @@ TEST(HostileEnvironment, AResizeInTheMiddleOfAMaskGivesTheMaskBackWhole) {
   s.key(TermKey::F6);
   ASSERT_TRUE(s.wait_for_text(7, " Arbeitnehmer-Angaben ")) << s.dump();
   s.type("Kurt Neu");
-  ASSERT_TRUE(s.wait_for([&] { return shown_anywhere(s, "Kurt Neu"); })) << s.dump();
-  s.wait_quiet();
+  // Typed whole: the cursor stands behind the name.
+  ASSERT_TRUE(s.wait_for([&] {
+    const std::size_t at = s.row_text(9).find(": Kurt Neu");
+    return at != std::string::npos && s.cursor().row == 9 &&
+           s.text_at(9, s.cursor().col - 8, 8) == "Kurt Neu";
+  })) << s.dump();
 
   auto shrink_and_grow = [&](const char* where) {
+    // An update can reach the terminal in parts (opening the box takes the shadow
+    // from the window under it, at the bottom); the screen to come back is the whole one.
+    s.wait_quiet();
     const ShownScreen before = s.screen();
     const PtySession::Cursor cursor = s.cursor();
     for (auto [rows, cols] : {std::pair{20, 70}, {25, 79}, {24, 80}}) {
@@ -282,16 +301,23 @@ TEST(HostileEnvironment, AResizeInTheMiddleOfAMaskGivesTheMaskBackWhole) {
       ASSERT_TRUE(s.wait_for_text(1, "Fenster zu klein: bitte mindestens 80×25 Zeichen"))
           << where << " " << rows << "x" << cols << s.dump();
       s.resize(25, 80);
-      ASSERT_TRUE(s.wait_for([&] { return s.screen() == before && s.cursor() == cursor; }))
-          << where << " " << rows << "x" << cols << s.dump();
+      // Where a hidden cursor stands does not count.
+      ASSERT_TRUE(s.wait_for([&] {
+        return s.screen() == before && s.cursor().visible == cursor.visible &&
+               (!cursor.visible || s.cursor() == cursor);
+      })) << where
+          << " " << rows << "x" << cols << s.dump() << differences(before, s.screen());
     }
   };
   shrink_and_grow("in the name field");
 
   s.key(TermKey::Enter);
   s.key(TermKey::Enter);  // no street
-  ASSERT_TRUE(s.wait_for([&] { return shown_anywhere(s, "Straße eingeben"); })) << s.dump();
-  s.wait_quiet();
+  // The whole box, down to its bottom line, and the cursor hidden.
+  ASSERT_TRUE(s.wait_for([&] {
+    return shown_anywhere(s, "Straße eingeben") && shown_anywhere(s, "└──────────────────┘") &&
+           !s.cursor().visible;
+  })) << s.dump();
   shrink_and_grow("in the message box");
 
   s.key(TermKey::Enter);

@@ -19,6 +19,11 @@ namespace velmor::testing {
 
 using namespace std::chrono_literals;
 
+/// How long a wait lasts before it gives up: a wait ends as soon as its condition holds,
+/// so only a failing test waits this long, and a busy machine (parallel tests on two
+/// cores) never fails a test that would pass.
+inline constexpr std::chrono::milliseconds kPatience = 20s;
+
 /// A cell as the terminal emulator shows it.
 struct ShownCell {
   std::string text = " ";  ///< the character, UTF-8
@@ -128,17 +133,17 @@ class PtySession {
   void hang_up();
 
   // Waiting.
-  bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s);
+  bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds timeout = kPatience);
   /// Like wait_for, but looks every few microseconds instead of whenever output
   /// arrives: for conditions outside the terminal (a file appearing) that may hold
   /// only for a moment.
-  bool watch(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s);
-  bool wait_for_text(int row, std::string_view utf8, std::chrono::milliseconds timeout = 5s);
-  bool wait_for_screen(const ShownScreen& expected, std::chrono::milliseconds timeout = 5s);
+  bool watch(const std::function<bool()>& done, std::chrono::milliseconds timeout = kPatience);
+  bool wait_for_text(int row, std::string_view utf8, std::chrono::milliseconds timeout = kPatience);
+  bool wait_for_screen(const ShownScreen& expected, std::chrono::milliseconds timeout = kPatience);
   /// Returns once the program wrote nothing for `quiet` (or timeout passed).
   bool wait_quiet(std::chrono::milliseconds quiet = 150ms, std::chrono::milliseconds timeout = 5s);
   /// The exit status (128 + signal when a signal killed it), or nothing on timeout.
-  std::optional<int> wait_exit(std::chrono::milliseconds timeout = 5s);
+  std::optional<int> wait_exit(std::chrono::milliseconds timeout = kPatience);
 
   // The screen.
   int rows() const { return rows_; }
