@@ -69,12 +69,16 @@ void Console::flush() {
   terminal_.render(model_);
 }
 
+// Every operation looks only at the front of the queue, so the terminal is asked only
+// when the queue is empty: each question costs a system call.
 void Console::pump() {
+  if (!queue_.empty()) return;
   while (auto event = terminal_.poll_event()) {
     // Without a mouse nothing takes mouse events; kept, they would block every key behind them.
     if (std::holds_alternative<MouseEvent>(*event) && !has_mouse()) continue;
     queue_.push_back(*event);
   }
+  asked_ = true;
 }
 
 bool Console::key_waiting() {
@@ -92,7 +96,9 @@ std::optional<Key> Console::read_key() {
 }
 
 void Console::wait_input() {
-  pump();
+  // Once the terminal has been asked, it had nothing more: asking again is the wait's
+  // job, which returns at once for anything that came since.
+  if (!asked_) pump();
   while (queue_.empty()) {
     flush();
     terminal_.wait_event();

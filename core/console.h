@@ -78,7 +78,7 @@ class Console {
   void flush();
 
  private:
-  void pump();  ///< moves every event the terminal has into the queues
+  void pump();  ///< moves every event the terminal has into the queue, once it is empty
   void apply(const MouseEvent& event);
 
   Terminal& terminal_;
@@ -86,6 +86,7 @@ class Console {
   int fg_ = 7, bg_ = 0;
   bool blink_ = false;
   std::deque<InputEvent> queue_;
+  bool asked_ = false;  ///< the terminal was asked for its events at least once
   MouseState mouse_;
   int mouse_hidden_count_ = 1;
   int limit_row1_ = 1, limit_col1_ = 1, limit_row2_ = kRows, limit_col2_ = kCols;

@@ -15,9 +15,12 @@
 #include <cstring>
 #include <cwchar>
 #include <deque>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/cp437.h"
+#include "core/terminal_writer.h"
 
 // curses last: it defines macros with common names.
 #include <curses.h>
@@ -50,11 +53,6 @@ constexpr std::array kCaughtSignals{SIGTERM, SIGHUP, SIGINT, SIGWINCH};
 constexpr int kEsc = 27;
 constexpr int kEscDelayMs = 25;
 
-// The palette is numbered in PC order (1 blue, 4 red, 3 cyan, 6 brown); curses swaps
-// blue with red and cyan with brown.
-constexpr std::array<short, 8> kCursesColour{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                             COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
 // The mouse is read from xterm's reports by the program itself: curses merges a press
 // and a release that arrive in one read into one event (and several clicks into one),
 // so a quick click would be lost. SGR reports (mode 1006) are asked for; a terminal
@@ -64,10 +62,6 @@ constexpr int kX10MouseKey = 0x7F01;
 constexpr const char* kMouseOn = "\033[?1000h\033[?1006h";
 constexpr const char* kMouseOff = "\033[?1006l\033[?1000l";
 constexpr int kReportWaitMs = 50;  // for the rest of a report split across reads
-
-// DECSCUSR shapes.
-constexpr int kSteadyBlock = 2;
-constexpr int kSteadyUnderline = 4;
 
 // Curses key codes with a scan code of their own; every other curses key becomes
 // scan::Unknown. The keypad's corner keys (numeric keypad without Num Lock) act as
@@ -139,6 +133,53 @@ bool valid_capability(const char* cap) {
   return cap != nullptr && cap != reinterpret_cast<const char*>(-1);
 }
 
+/// What the terminal description offers for drawing.
+TerminalCaps read_caps();
+
+std::string utf8_of(char32_t u) {
+  std::string s;
+  if (u < 0x80) {
+    s += static_cast<char>(u);
+  } else if (u < 0x800) {
+    s += static_cast<char>(0xC0 | (u >> 6));
+    s += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | (u >> 12));
+    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (u & 0x3F));
+  }
+  return s;
+}
+
+/// A character as the locale's code set writes it, '?' where it has none.
+Glyph glyph_in_locale(char32_t u, bool utf8) {
+  if (utf8) return Glyph::of(utf8_of(u));
+  char buffer[MB_LEN_MAX];
+  std::mbstate_t state{};
+  std::size_t n = std::wcrtomb(buffer, static_cast<wchar_t>(u), &state);
+  if (n == std::size_t(-1) || n > Glyph{}.bytes.size()) return Glyph::of("?");
+  return Glyph::of(std::string_view(buffer, n));
+}
+
+/// How each code page 437 character is written. Outside a UTF-8 locale box characters
+/// become the terminal's line drawing (or the ASCII stand-ins curses picked for it).
+std::array<Glyph, 256> glyph_table(bool utf8) {
+  std::array<Glyph, 256> glyphs;
+  for (int code = 0; code < 256; ++code) {
+    char32_t u = code == 0 ? U' ' : cp437_to_unicode(static_cast<std::uint8_t>(code));
+    if (u < 0x20 || u == 0x7F) u = U' ';
+    if (!utf8) {
+      if (chtype line = acs_for(static_cast<std::uint8_t>(code))) {
+        const char byte = static_cast<char>(line & A_CHARTEXT);
+        glyphs[code] = Glyph::of(std::string_view(&byte, 1), (line & A_ALTCHARSET) != 0);
+        continue;
+      }
+    }
+    glyphs[code] = glyph_in_locale(u, utf8);
+  }
+  return glyphs;
+}
+
 /// Sets the locale from the environment and reports whether it is UTF-8; a terminal
 /// whose environment names no UTF-8 locale still gets one where the machine has it.
 bool choose_utf8_locale() {
@@ -154,27 +195,24 @@ bool choose_utf8_locale() {
 
 }  // namespace
 
+// curses reads the keys and sets the terminal's modes; the screen is drawn by a
+// TerminalWriter from the terminal's description, which keeps the terminal's
+// attributes and cursor from one update to the next instead of resetting them as
+// curses does at the end of every refresh.
 struct NcursesTerminal::Impl {
-  enum class Colours { None, Eight, Sixteen };
-
   SCREEN* screen = nullptr;
   bool utf8 = false;
-  Colours colours = Colours::None;
   bool mouse = false;
   bool mouse_reporting = false;       // switched on with the first screen drawn
-  const char* set_shape = nullptr;    // terminfo Ss: DECSCUSR
   const char* reset_shape = nullptr;  // terminfo Se
-  std::array<wchar_t, 256> glyphs{};  // per code page 437 code
-  std::array<chtype, 256> acs{};      // line drawing outside UTF-8, 0 where none
+  std::optional<TerminalWriter> writer;
+  int rows = 0, cols = 0;  // the terminal's size
 
   ScreenModel wanted;  // the last model given to render
   bool have_model = false;
-  ScreenModel shown;  // what the terminal shows of it
-  bool shown_valid = false;
-  int shown_visibility = -1;
-  int shown_shape = -1;
   bool too_small = false;
   bool hung_up = false;
+  bool input_ready = false;  // the last wait saw bytes waiting: reading them cannot block
   std::deque<InputEvent> pending;
 
   int wake_read = -1;
@@ -187,15 +225,10 @@ struct NcursesTerminal::Impl {
   void install_signals();
   void remove_signals();
   void keep_normal_screen();
-  void set_up_colours();
-  void set_up_glyphs();
-  short pair_for(const Cell& cell, attr_t& attrs) const;
-  void put_cell(int row, int col, const Cell& cell);
-  void place_cursor(const CursorState& cursor);
-  void set_cursor_shape(const CursorState& cursor);
   void draw(const ScreenModel& model);
   void repaint();
   void after_update();
+  void send_pending();
   void show_too_small();
   void take_new_size();
   std::optional<InputEvent> from_key_code(wint_t code);
@@ -233,18 +266,16 @@ NcursesTerminal::Impl::Impl() {
   scrollok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
   set_escdelay(kEscDelayMs);
-  // Draw every update whole: no pausing to look for typed keys in between.
-  typeahead(-1);
 
-  set_up_colours();
-  set_up_glyphs();
+  rows = LINES;
+  cols = COLS;
+  writer.emplace(read_caps(), glyph_table(utf8), rows, cols);
 
   // A terminal whose description has mouse reports gets the mouse.
   if (char* kmous = tigetstr(const_cast<char*>("kmous")); valid_capability(kmous)) {
     mouse = define_key("\033[<", kSgrMouseKey) == OK && define_key("\033[M", kX10MouseKey) == OK;
   }
 
-  if (char* ss = tigetstr(const_cast<char*>("Ss")); valid_capability(ss)) set_shape = ss;
   if (char* se = tigetstr(const_cast<char*>("Se")); valid_capability(se)) reset_shape = se;
 
   repaint();
@@ -252,10 +283,11 @@ NcursesTerminal::Impl::Impl() {
 
 NcursesTerminal::Impl::~Impl() {
   if (screen != nullptr) {
-    curs_set(1);
+    writer->restore();
+    if (mouse_reporting) writer->append(kMouseOff);
+    if (reset_shape != nullptr && writer->shape_set()) writer->append(reset_shape);
+    send_pending();
     endwin();  // also ends the keypad mode
-    if (mouse_reporting) send_now(kMouseOff);
-    if (reset_shape != nullptr && shown_shape >= 0) send_now(reset_shape);
     // endwin leaves the cursor on the last row; the cleared screen starts at the top.
     if (char* home = tigetstr(const_cast<char*>("home")); valid_capability(home)) send_now(home);
     delscreen(screen);
@@ -288,124 +320,17 @@ void NcursesTerminal::Impl::remove_signals() {
   wake_read = wake_write = -1;
 }
 
-void NcursesTerminal::Impl::set_up_colours() {
-  if (!has_colors() || start_color() == ERR) return;
-  if (COLORS >= 16 && COLOR_PAIRS > 8 * 16) {
-    colours = Colours::Sixteen;
-    for (int bg = 0; bg < 8; ++bg)
-      for (int fg = 0; fg < 16; ++fg)
-        init_pair(static_cast<short>(1 + bg * 16 + fg),
-                  static_cast<short>(kCursesColour[fg & 7] + (fg & 8)), kCursesColour[bg]);
-  } else if (COLOR_PAIRS >= 8 * 8) {
-    // Bright foregrounds become bold. Pair 0 is fixed to white on black, so the
-    // combination 7 on 0 uses it and its own slot holds black on black.
-    colours = Colours::Eight;
-    for (int bg = 0; bg < 8; ++bg)
-      for (int fg = 0; fg < 8; ++fg) {
-        int index = bg * 8 + fg;
-        if (index == 7) continue;
-        init_pair(static_cast<short>(index == 0 ? 7 : index), kCursesColour[fg], kCursesColour[bg]);
-      }
-  }
-}
-
-void NcursesTerminal::Impl::set_up_glyphs() {
-  for (int code = 0; code < 256; ++code) {
-    char32_t u = code == 0 ? U' ' : cp437_to_unicode(static_cast<std::uint8_t>(code));
-    if (u < 0x20 || u == 0x7F) u = U' ';
-    if (!utf8) {
-      acs[code] = acs_for(static_cast<std::uint8_t>(code));
-      // Outside UTF-8 a character shows only where the locale's code set has it.
-      char buffer[MB_LEN_MAX];
-      std::mbstate_t state{};
-      if (u >= 0x80 && std::wcrtomb(buffer, static_cast<wchar_t>(u), &state) == std::size_t(-1))
-        u = U'?';
-    }
-    glyphs[code] = static_cast<wchar_t>(u);
-  }
-}
-
-short NcursesTerminal::Impl::pair_for(const Cell& cell, attr_t& attrs) const {
-  int fg = cell.fg & 15, bg = cell.bg & 7;
-  switch (colours) {
-    case Colours::Sixteen:
-      return static_cast<short>(1 + bg * 16 + fg);
-    case Colours::Eight: {
-      if (fg & 8) attrs |= A_BOLD;
-      int index = bg * 8 + (fg & 7);
-      return static_cast<short>(index == 7 ? 0 : index == 0 ? 7 : index);
-    }
-    case Colours::None:
-      if (fg & 8) attrs |= A_BOLD;
-      if (bg == 7) attrs |= A_REVERSE;
-      return 0;
-  }
-  return 0;
-}
-
-void NcursesTerminal::Impl::put_cell(int row, int col, const Cell& cell) {
-  attr_t attrs = A_NORMAL;
-  short pair = pair_for(cell, attrs);
-  if (cell.blink) attrs |= A_BLINK;  // terminals that cannot blink show it steady
-  // Writing the bottom-right cell returns ERR although it is drawn; nothing to handle.
-  if (chtype line = acs[cell.ch]) {
-    mvwaddch(stdscr, row - 1, col - 1, line | attrs | COLOR_PAIR(pair));
-    return;
-  }
-  const wchar_t text[2] = {glyphs[cell.ch], L'\0'};
-  cchar_t wide;
-  setcchar(&wide, text, attrs, pair, nullptr);
-  mvwadd_wch(stdscr, row - 1, col - 1, &wide);
-}
-
-void NcursesTerminal::Impl::place_cursor(const CursorState& cursor) {
-  wmove(stdscr, cursor.row - 1, cursor.col - 1);
-  int visibility = cursor.visible ? 1 : 0;
-  if (visibility != shown_visibility) {
-    curs_set(visibility);
-    shown_visibility = visibility;
-  }
-}
-
-void NcursesTerminal::Impl::set_cursor_shape(const CursorState& cursor) {
-  if (!cursor.visible || set_shape == nullptr) return;
-  int shape = cursor.first_line >= 5 ? kSteadyUnderline : kSteadyBlock;
-  if (shape == shown_shape) return;
-  send_now(tiparm(set_shape, shape));
-  shown_shape = shape;
-}
-
 void NcursesTerminal::Impl::draw(const ScreenModel& model) {
-  wanted = model;
+  if (&model != &wanted) wanted = model;
   have_model = true;
   if (too_small) return;
-  bool changed = !shown_valid || !(shown.cursor == model.cursor);
-  for (int row = 1; row <= kRows; ++row)
-    for (int col = 1; col <= kCols; ++col) {
-      const Cell& cell = model.at(row, col);
-      if (shown_valid && shown.at(row, col) == cell) continue;
-      put_cell(row, col, cell);
-      changed = true;
-    }
-  if (!changed) return;
-  place_cursor(model.cursor);
-  wnoutrefresh(stdscr);
-  doupdate();
+  writer->draw(model);
   after_update();
-  set_cursor_shape(model.cursor);
-  shown = model;
-  shown_valid = true;
 }
 
 void NcursesTerminal::Impl::repaint() {
-  too_small = LINES < kRows || COLS < kCols;
-  attr_t attrs = A_NORMAL;
-  short pair = pair_for(Cell{}, attrs);
-  wbkgdset(stdscr, static_cast<chtype>(' ') | attrs | COLOR_PAIR(pair));
-  werase(stdscr);
-  clearok(curscr, TRUE);
-  shown_valid = false;
-  shown_visibility = -1;
+  too_small = rows < kRows || cols < kCols;
+  writer->forget_screen();
   if (too_small) {
     show_too_small();
   } else if (have_model) {
@@ -415,30 +340,57 @@ void NcursesTerminal::Impl::repaint() {
 }
 
 void NcursesTerminal::Impl::show_too_small() {
-  std::wstring line = utf8 ? L"Fenster zu klein: bitte mindestens 80×25 Zeichen"
-                           : L"Fenster zu klein: bitte mindestens 80x25 Zeichen";
-  line +=
-      L" (jetzt " + std::to_wstring(COLS) + (utf8 ? L"×" : L"x") + std::to_wstring(LINES) + L")";
-  mvwaddnwstr(stdscr, 0, 0, line.c_str(), std::min<int>(static_cast<int>(line.size()), COLS));
-  curs_set(0);
-  wnoutrefresh(stdscr);
-  doupdate();
+  const std::string times = utf8 ? "\u00D7" : "x";
+  const std::string line = "Fenster zu klein: bitte mindestens 80" + times + "25 Zeichen (jetzt " +
+                           std::to_string(cols) + times + std::to_string(rows) + ")";
+  std::vector<Glyph> glyphs;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    std::size_t n = (static_cast<unsigned char>(line[i]) & 0xE0) == 0xC0 ? 2 : 1;
+    glyphs.push_back(Glyph::of(std::string_view(line).substr(i, n)));
+    i += n - 1;
+  }
+  writer->show_line(glyphs);
   after_update();
 }
 
-// What goes to the terminal past curses, once its buffer is out.
+// What goes to the terminal past the screen, once the screen is out.
 void NcursesTerminal::Impl::after_update() {
   if (mouse && !mouse_reporting) {
-    send_now(kMouseOn);
+    writer->append(kMouseOn);
     mouse_reporting = true;
   }
+  send_pending();
 }
 
+// One write per update: the terminal gets a screen whole, never half of one.
+void NcursesTerminal::Impl::send_pending() {
+  std::string_view bytes = writer->pending();
+  while (!bytes.empty()) {
+    ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd fd{STDOUT_FILENO, POLLOUT, 0};
+        ::poll(&fd, 1, 100);
+        continue;
+      }
+      break;  // the terminal is gone; poll_event notices the hang-up
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  writer->clear_pending();
+}
+
+// curses is not told: it draws nothing after the start, and a resize would have it
+// repaint its own (blank) screen at the next key read.
 void NcursesTerminal::Impl::take_new_size() {
   g_resized = 0;
   struct winsize size {};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-    resize_term(size.ws_row, size.ws_col);
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows = size.ws_row;
+    cols = size.ws_col;
+    writer->resize(rows, cols);
+  }
   repaint();
 }
 
@@ -508,7 +460,7 @@ std::optional<InputEvent> NcursesTerminal::Impl::from_key_code(wint_t code) {
       read_mouse_report(static_cast<int>(code));
       return std::nullopt;
     case KEY_RESIZE:
-      repaint();
+      take_new_size();
       return std::nullopt;
     case KEY_ENTER:
       return Key::character(key::Enter);
@@ -569,7 +521,16 @@ std::optional<InputEvent> NcursesTerminal::poll_event() {
       return event;
     }
     wint_t wc = 0;
-    int rc = wget_wch(stdscr, &wc);
+    int rc;
+    if (t.input_ready) {
+      // Bytes are waiting: read them without curses looking first whether there are any.
+      t.input_ready = false;
+      nodelay(stdscr, FALSE);
+      rc = wget_wch(stdscr, &wc);
+      nodelay(stdscr, TRUE);
+    } else {
+      rc = wget_wch(stdscr, &wc);
+    }
     if (rc == ERR) return std::nullopt;
     if (rc == KEY_CODE_YES) {
       if (auto event = t.from_key_code(wc)) return event;
@@ -601,6 +562,7 @@ void NcursesTerminal::wait_event() {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {t.wake_read, POLLIN, 0}};
   if (::poll(fds, 2, -1) < 0) return;  // interrupted by a signal: the caller looks again
   if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) t.hung_up = true;
+  t.input_ready = (fds[0].revents & POLLIN) != 0 && !t.hung_up;
   if (fds[1].revents & POLLIN) {
     char drain[64];
     while (::read(t.wake_read, drain, sizeof drain) > 0) {
@@ -634,17 +596,41 @@ void send_now(const char* cap) {
 }  // namespace
 
 // The screen is not switched to the terminal's alternate screen: what the program
-// leaves behind (the cleared screen) stays. curses sends the switch as it starts;
-// once that is out, switching straight back and forgetting both strings keeps the
-// normal screen for the whole run.
+// leaves behind (the cleared screen) stays. curses sends the switch with its first
+// refresh, its only one; switching straight back keeps the normal screen for the
+// whole run.
 void NcursesTerminal::Impl::keep_normal_screen() {
-  if (exit_ca_mode == nullptr) return;
   wnoutrefresh(stdscr);
   doupdate();
-  send_now(exit_ca_mode);
-  enter_ca_mode = nullptr;
-  exit_ca_mode = nullptr;
-  clearok(curscr, TRUE);
+  if (exit_ca_mode != nullptr) send_now(exit_ca_mode);
 }
+
+namespace {
+
+TerminalCaps read_caps() {
+  auto text = [](const char* name) -> std::string {
+    char* s = tigetstr(const_cast<char*>(name));
+    return valid_capability(s) ? std::string(s) : std::string();
+  };
+  auto flag = [](const char* name) { return tigetflag(const_cast<char*>(name)) > 0; };
+  auto number = [](const char* name) { return std::max(tigetnum(const_cast<char*>(name)), 0); };
+  TerminalCaps caps;
+  const bool colour_strings = (!text("setaf").empty() && !text("setab").empty()) ||
+                              (!text("setf").empty() && !text("setb").empty());
+  const int colours = number("colors"), pairs = number("pairs");
+  if (colour_strings && colours >= 16 && pairs > 8 * 16)
+    caps.colours = TerminalCaps::Colours::Sixteen;
+  else if (colour_strings && colours >= 8 && pairs >= 8 * 8)
+    caps.colours = TerminalCaps::Colours::Eight;
+  caps.am = flag("am");
+  caps.xenl = flag("xenl");
+  caps.bce = flag("bce");
+  caps.msgr = flag("msgr");
+  caps.ncv = number("ncv");
+  caps.each_string([&](const char* name, std::string& value) { value = text(name); });
+  return caps;
+}
+
+}  // namespace
 
 }  // namespace velmor
