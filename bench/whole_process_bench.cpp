@@ -32,21 +32,28 @@ struct Program {
 const Program kVelmor{VELMOR_BINARY, true};
 const Program kMinimalCurses{MINIMAL_CURSES_BINARY, false};
 
-/// Starts the program with an employee and a rate row in its database, and waits
-/// until its first screen is complete.
-bool start(PtySession& s, const Program& p) {
-  if (p.is_velmor) {
-    auto db = Store::open_database(s.file("VELMOR.DAT"));
-    ANRecord employee;
-    employee.ANNAME = "Hans Muster";
-    db->insert_row(employee);
-    db->insert_row(example_rates());
-  }
+/// An employee and a rate row in velmor's database, as the measured runs find it.
+void seed(PtySession& s, const Program& p) {
+  if (!p.is_velmor) return;
+  auto db = Store::open_database(s.file("VELMOR.DAT"));
+  ANRecord employee;
+  employee.ANNAME = "Hans Muster";
+  db->insert_row(employee);
+  db->insert_row(example_rates());
+}
+
+/// Starts the program on a seeded directory and waits until its first screen is complete.
+bool launch(PtySession& s, const Program& p) {
   s.start();
   if (p.is_velmor) return wait_for_main_screen(s);
   return s.wait_for([&] {
     return s.text_at(2, 3, 6) == "bereit" && s.cursor().row == 6 && s.cursor().col == 18;
   });
+}
+
+bool start(PtySession& s, const Program& p) {
+  seed(s, p);
+  return launch(s, p);
 }
 
 /// One whole trip day as a user types it, field by field, ending with the save.
@@ -62,8 +69,9 @@ std::string trip_day(int k) {
 void BM_StartUp(benchmark::State& state, Program p) {
   for (auto _ : state) {
     PtySession s(PtySession::Options{.binary = p.binary});
+    seed(s, p);  // the benchmark's own setup, not the program's start-up
     auto begin = Clock::now();
-    if (!start(s, p)) {
+    if (!launch(s, p)) {
       state.SkipWithError("the first screen did not appear");
       break;
     }
