@@ -183,9 +183,8 @@ std::array<Glyph, 256> glyph_table(bool utf8) {
 /// Sets the locale from the environment and reports whether it is UTF-8; a terminal
 /// whose environment names no UTF-8 locale still gets one where the machine has it.
 bool choose_utf8_locale() {
-  std::setlocale(LC_ALL, "");
-  // Numbers are formatted by the program's own code; keep the C conventions anyway.
-  std::setlocale(LC_NUMERIC, "C");
+  // Only the character set is taken: numbers, dates and texts are the program's own.
+  std::setlocale(LC_CTYPE, "");
   auto is_utf8 = [] { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; };
   if (is_utf8()) return true;
   if (std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && is_utf8()) return true;

@@ -135,6 +135,8 @@ std::unique_ptr<Store> Store::open_database(const std::string& path) {
   // No memory statistics: they cost a global mutex on every allocation. Refused
   // harmlessly when SQLite is running already.
   sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  // No page cache taken in advance: the file is small, and its pages are read as needed.
+  sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
   if (sqlite3_initialize() != SQLITE_OK) throw StoreUnavailable("Isam ist nicht geladen");
 
   bool created = false;
@@ -146,25 +148,21 @@ std::unique_ptr<Store> Store::open_database(const std::string& path) {
     if (!empty_file && !has_sqlite_header(lock.fd()))
       refuse(path, std::string("die Datei ist keine SQLite-Datenbank") + kUnchanged);
 
-    if (!empty_file) {
-      // Judged on a read-only connection first, which cannot change the file.
-      try {
-        Database reader = connect(path, SQLITE_OPEN_READONLY);
-        judge_schema(path, reader);
-      } catch (const SqliteFailure& failure) {
-        // A journal left by a crash cannot be rolled back read-only; the
-        // connection below does that and judges the schema again.
-        const int code = failure.code & 0xFF;
-        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) refuse_for(path, failure);
-      }
-    }
-
+    // Judged before anything is written: reading the schema writes nothing (a journal
+    // left by a crash is rolled back first, as every connection does), and the
+    // settings below and a missing table come only after the judgement.
     Database db = connect(path, SQLITE_OPEN_READWRITE);
     try {
-      const bool incomplete = judge_schema(path, db);
+      bool incomplete = false;
+      if (!empty_file) {
+        // One read transaction for the whole judgement: the file is locked once.
+        db.exec("BEGIN");
+        incomplete = judge_schema(path, db);
+        db.exec("COMMIT");
+      }
       db.exec("PRAGMA journal_mode = DELETE");  // the database stays one file
       db.exec("PRAGMA synchronous = FULL");
-      if (incomplete) create_missing_schema(db);
+      if (empty_file || incomplete) create_missing_schema(db);
     } catch (const DuplicateKey&) {
       refuse(path,
              std::string(
@@ -177,7 +175,11 @@ std::unique_ptr<Store> Store::open_database(const std::string& path) {
 
     auto impl = std::make_unique<Impl>(std::move(lock), std::move(db));
     std::unique_ptr<Store> store(new Store(std::move(impl)));
+    // The first rows read in one transaction; reading them is also where damaged
+    // tables show.
+    store->impl_->db.exec("BEGIN");
     for (const TableDef& def : table_defs()) store->move_first(def.table);
+    store->impl_->db.exec("COMMIT");
     return store;
   } catch (...) {
     // A file this call created holds nothing worth keeping.

@@ -37,40 +37,88 @@ std::string quoted(std::string_view name) {
   return '"' + std::string(name) + '"';
 }
 
-/// Why the existing index is not the one of def, or nothing when it is.
-std::optional<std::string> foreign_index(Database& db, const TableDef& table,
-                                         const IndexDef& index) {
-  auto unique = db.query(
-      "SELECT \"unique\", partial FROM pragma_index_list(?1) WHERE name = ?2 COLLATE NOCASE");
-  unique.bind_text(1, table.name).bind_text(2, index.name);
-  const bool ok = unique.step() && unique.int64(0) == 1 && unique.int64(1) == 0;
-  std::vector<std::string> key;
-  bool plain = true;
-  auto columns = db.query(
-      "SELECT name, coll, \"desc\" FROM pragma_index_xinfo(?1) WHERE key = 1 ORDER BY seqno");
-  columns.bind_text(1, index.name);
-  while (columns.step()) {
-    key.emplace_back(columns.text(0));
-    plain = plain && same_name(columns.text(1), "BINARY") && columns.int64(2) == 0;
-  }
-  const bool same_key =
-      std::equal(key.begin(), key.end(), index.key.begin(), index.key.end(),
-                 [](const std::string& a, const KeyColumn& b) { return same_name(a, b.name); });
-  if (ok && plain && same_key) return std::nullopt;
-  return "der Index " + index.name + " ist anders angelegt";
-}
+/// What the file holds of the schema, read in three statements.
+struct FoundSchema {
+  struct Object {
+    std::string name, type, table;
+  };
+  struct Column {
+    std::string table, name;
+  };
+  struct KeyPart {
+    std::string table, index;
+    bool unique_whole;  ///< unique and not partial
+    std::string column, coll;
+    bool descending;
+  };
+  std::vector<Object> objects;  ///< in the order of sqlite_schema
+  std::vector<Column> columns;  ///< of the program's tables, in column order
+  std::vector<KeyPart> keys;    ///< of their indexes, in key order
 
-std::optional<std::string> foreign_table(Database& db, const TableDef& table) {
-  std::vector<std::string> columns;
-  auto info = db.query("SELECT name FROM pragma_table_info(?1) ORDER BY cid");
-  info.bind_text(1, table.name);
-  while (info.step()) columns.emplace_back(info.text(0));
-  const bool same =
-      std::equal(columns.begin(), columns.end(), table.columns.begin(), table.columns.end(),
-                 [](const std::string& a, const ColumnDef& b) { return same_name(a, b.name); });
-  if (same) return std::nullopt;
-  return "die Tabelle " + table.name + " hat andere Spalten";
-}
+  explicit FoundSchema(Database& db) {
+    auto all = db.query("SELECT name, type, tbl_name FROM sqlite_schema");
+    while (all.step())
+      objects.push_back(
+          {std::string(all.text(0)), std::string(all.text(1)), std::string(all.text(2))});
+    auto column = db.query(
+        "SELECT m.name, p.name FROM sqlite_schema AS m, pragma_table_info(m.name) AS p "
+        "WHERE m.type = 'table' AND m.name COLLATE NOCASE IN (?1, ?2, ?3, ?4) "
+        "ORDER BY m.rowid, p.cid");
+    bind_names(column);
+    while (column.step())
+      columns.push_back({std::string(column.text(0)), std::string(column.text(1))});
+    auto key = db.query(
+        "SELECT m.name, i.name, i.\"unique\" = 1 AND i.partial = 0, x.name, x.coll, x.\"desc\" "
+        "FROM sqlite_schema AS m, pragma_index_list(m.name) AS i, pragma_index_xinfo(i.name) AS x "
+        "WHERE m.type = 'table' AND m.name COLLATE NOCASE IN (?1, ?2, ?3, ?4) AND x.key = 1 "
+        "ORDER BY m.rowid, i.name, x.seqno");
+    bind_names(key);
+    while (key.step())
+      keys.push_back({std::string(key.text(0)), std::string(key.text(1)), key.int64(2) != 0,
+                      std::string(key.text(3)), std::string(key.text(4)), key.int64(5) != 0});
+  }
+
+  static void bind_names(Query& q) {
+    int i = 1;
+    for (const TableDef& table : table_defs()) q.bind_text(i++, table.name);
+  }
+
+  /// The type and table of whatever object carries a name (names are case-blind in SQLite).
+  const Object* object(const std::string& name) const {
+    for (const Object& o : objects)
+      if (same_name(o.name, name)) return &o;
+    return nullptr;
+  }
+
+  /// Why the existing table is not the one of def, or nothing when it is.
+  std::optional<std::string> foreign_table(const TableDef& table) const {
+    std::vector<std::string> found;
+    for (const Column& c : columns)
+      if (same_name(c.table, table.name)) found.push_back(c.name);
+    const bool same =
+        std::equal(found.begin(), found.end(), table.columns.begin(), table.columns.end(),
+                   [](const std::string& a, const ColumnDef& b) { return same_name(a, b.name); });
+    if (same) return std::nullopt;
+    return "die Tabelle " + table.name + " hat andere Spalten";
+  }
+
+  /// Why the existing index is not the one of def, or nothing when it is.
+  std::optional<std::string> foreign_index(const TableDef& table, const IndexDef& index) const {
+    std::vector<std::string> found;
+    bool whole = false, plain = true;
+    for (const KeyPart& k : keys) {
+      if (!same_name(k.table, table.name) || !same_name(k.index, index.name)) continue;
+      found.push_back(k.column);
+      whole = k.unique_whole;
+      plain = plain && same_name(k.coll, "BINARY") && !k.descending;
+    }
+    const bool same_key =
+        std::equal(found.begin(), found.end(), index.key.begin(), index.key.end(),
+                   [](const std::string& a, const KeyColumn& b) { return same_name(a, b.name); });
+    if (whole && plain && same_key) return std::nullopt;
+    return "der Index " + index.name + " ist anders angelegt";
+  }
+};
 
 }  // namespace
 
@@ -88,32 +136,26 @@ const std::vector<TableDef>& table_defs() {
 
 SchemaFinding inspect_schema(Database& db) {
   SchemaFinding finding;
-  // The type of whatever object carries a name (names are case-blind in SQLite).
-  auto object = [&](const std::string& name) -> std::optional<std::pair<std::string, std::string>> {
-    auto q = db.query("SELECT type, tbl_name FROM sqlite_schema WHERE name = ?1 COLLATE NOCASE");
-    q.bind_text(1, name);
-    if (!q.step()) return std::nullopt;
-    return std::pair{std::string(q.text(0)), std::string(q.text(1))};
-  };
+  const FoundSchema found(db);
   for (const TableDef& table : table_defs()) {
-    const auto found = object(table.name);
-    if (!found) {
+    const FoundSchema::Object* object = found.object(table.name);
+    if (object == nullptr) {
       finding.incomplete = true;
-    } else if (found->first != "table") {
+    } else if (object->type != "table") {
       finding.foreign = table.name + " ist keine Tabelle";
       return finding;
-    } else if (auto why = foreign_table(db, table)) {
+    } else if (auto why = found.foreign_table(table)) {
       finding.foreign = why;
       return finding;
     }
     for (const IndexDef& index : table.indexes) {
-      const auto found_index = object(index.name);
-      if (!found_index) {
+      const FoundSchema::Object* found_index = found.object(index.name);
+      if (found_index == nullptr) {
         finding.incomplete = true;
-      } else if (found_index->first != "index" || !same_name(found_index->second, table.name)) {
+      } else if (found_index->type != "index" || !same_name(found_index->table, table.name)) {
         finding.foreign = "der Name " + index.name + " ist anders belegt";
         return finding;
-      } else if (auto why = foreign_index(db, table, index)) {
+      } else if (auto why = found.foreign_index(table, index)) {
         finding.foreign = why;
         return finding;
       }
