@@ -55,6 +55,7 @@ OrderSql order_sql(const std::string& table, const IndexDef* index, const std::s
   for (std::size_t i = 0; i < key.size(); ++i) equal.push_back(key[i] + " = " + params[i]);
   if (!key.empty()) sql.seek = select + " WHERE " + joined(equal, " AND ") + ascending;
   sql.key_of_row = select + " WHERE rowid = ?1";
+  sql.order_by = joined(key_and_rowid, ", ");
   return sql;
 }
 
@@ -415,6 +416,43 @@ void Store::delete_row(Table t) {
   if (sqlite3_changes(impl_->db.raw()) != 1) no_current_row(t);
   // The deleted row's key still marks the place: the row after it becomes current.
   impl_->position_by(t, impl_->order_of(t).next, true, Position::AfterLast);
+}
+
+void Store::renumber_trips() {
+  constexpr Table t = Table::Reise;
+  Impl& impl = *impl_;
+  const std::int32_t rows = row_count(t);
+  if (rows > 999) record_number_text(rows);  // throws, as numbering row after row would
+  const std::string table = quoted(table_def(t).name);
+  const std::string numbered = "(SELECT rowid AS id, row_number() OVER (ORDER BY " +
+                               impl.order_of(t).order_by + ") AS k FROM " + table + ") AS n";
+  in_transaction([&] {
+    // Row after row in the order of the new numbers, each row that gets another number
+    // takes it: where numbers only fall, as after a delete, none is taken twice on the
+    // way. Where the unique SatzNrIndex refuses one, the statement is undone and the
+    // numbers change in two steps: each row that gets another number first takes "#k",
+    // which no number looks like, then every "#k" becomes k.
+    try {
+      impl.db
+          .query("UPDATE " + table + " SET \"SATZNR\" = printf('%3d', n.k) FROM " + numbered +
+                 " WHERE " + table + ".rowid = n.id AND \"SATZNR\" IS NOT printf('%3d', n.k)")
+          .run();
+    } catch (const DuplicateKey&) {
+      impl.db
+          .query("UPDATE " + table + " SET \"SATZNR\" = '#' || n.k FROM " + numbered + " WHERE " +
+                 table + ".rowid = n.id AND \"SATZNR\" IS NOT printf('%3d', n.k)")
+          .run();
+      impl.db
+          .query("UPDATE " + table +
+                 " SET \"SATZNR\" = printf('%3d', CAST(substr(\"SATZNR\", 2) AS INTEGER)) "
+                 "WHERE \"SATZNR\" >= '#' AND \"SATZNR\" < '$'")
+          .run();
+    }
+  });
+  TableState& state = impl.of(t);
+  state.ahead.clear();
+  state.pos = Position{};
+  state.pos.kind = Position::AfterLast;
 }
 
 void Store::in_transaction(const std::function<void()>& fn) {

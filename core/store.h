@@ -82,6 +82,10 @@ class Store {
   void update_row(const KSRecord& r);
   void update_row(const ReiseRecord& r);
   void delete_row(Table t);
+  /// Numbers the trip days 1 to n in SATZNR, in the current order of ReiseTable, as one
+  /// transaction; the position is after the last row then. std::out_of_range beyond 999
+  /// days, which three characters cannot number.
+  void renumber_trips();
 
   /// Runs the writes of fn as one transaction: all of them stay, or none (an exception
   /// from fn undoes them, restores the positions and passes on). A call inside another

@@ -36,6 +36,7 @@ struct OrderSql {
   /// Each selects the key, the rowid and then every column of the row.
   std::string first, last, next, previous, seek, key_of_row;
   std::string next_rows;  ///< like next, with the number of rows as the last parameter
+  std::string order_by;   ///< the key columns and the rowid, for an ORDER BY
 };
 
 struct TableSql {

@@ -241,17 +241,16 @@ class ChangeMask {
     Store& store = app_.store;
     store.in_transaction([&] {
       store.delete_row(Table::Reise);
-      store.move_first(Table::Reise);
-      const int n = store.row_count(Table::Reise);
-      for (int k = 1; k <= n; ++k) {
-        store.retrieve_row(rec_);
-        const std::string number = record_number_text(k);
-        if (rec_.SATZNR.view() != number) {
-          rec_.SATZNR = number;
-          store.update_row(rec_);
-        }
-        store.move_next(Table::Reise);
+      store.renumber_trips();
+      // Left as a walk that numbered the rows one by one leaves them: the last row in
+      // the record, the position after it.
+      if (store.row_count(Table::Reise) == 0) {
+        store.move_first(Table::Reise);
+        return;
       }
+      store.move_last(Table::Reise);
+      store.retrieve_row(rec_);
+      store.move_next(Table::Reise);
     });
   }
 

@@ -425,6 +425,65 @@ TEST_F(StoreTest, RenumberingAfterADeleteInSatzNrOrder) {
   EXPECT_THAT(days, ::testing::ElementsAre("  1:01", "  2:02", "  3:04", "  4:05"));
 }
 
+TEST_F(StoreTest, RenumberTripsNumbersOneToNInTheCurrentOrder) {
+  struct Case {
+    const char* what;
+    const char* index;
+    std::vector<std::pair<int, const char*>> rows;  ///< SATZNR, DATUM, inserted in this order
+    std::vector<std::string> walked;                ///< SATZNR:DATUM in the order of index
+  } cases[] = {
+      // After a delete every number falls or stays: one statement does it.
+      {"gap after a delete",
+       "SatzNrIndex",
+       {{1, "940301"}, {2, "940302"}, {4, "940304"}, {5, "940305"}},
+       {"  1:940301", "  2:940302", "  3:940304", "  4:940305"}},
+      {"gap at the start",
+       "SatzNrIndex",
+       {{2, "940302"}, {3, "940303"}, {10, "940310"}},
+       {"  1:940302", "  2:940303", "  3:940310"}},
+      // In date order some numbers rise past others: the two steps.
+      {"date order crosses the numbers",
+       "DatumIndex",
+       {{1, "940310"}, {2, "940305"}, {3, "931231"}},
+       {"  1:931231", "  2:940305", "  3:940310"}},
+      {"insertion order",
+       "",
+       {{3, "940301"}, {1, "940302"}, {2, "940303"}},
+       {"  1:940301", "  2:940302", "  3:940303"}},
+  };
+  for (const Case& c : cases) {
+    reopen();
+    Sqlite(path).exec("DELETE FROM ReiseTable");
+    reopen();
+    for (const auto& [number, datum] : c.rows) store->insert_row(trip(number, datum, "Meier"));
+    store->set_index(Table::Reise, c.index);
+    store->renumber_trips();
+    EXPECT_TRUE(store->at_end(Table::Reise)) << c.what;
+    EXPECT_THROW(current_number(), NoCurrentRow) << c.what;
+    std::vector<std::string> walked;
+    ReiseRecord r;
+    for (store->move_first(Table::Reise); !store->at_end(Table::Reise);
+         store->move_next(Table::Reise)) {
+      store->retrieve_row(r);
+      walked.push_back(r.SATZNR.str() + ":" + r.DATUM.str());
+    }
+    EXPECT_EQ(walked, c.walked) << c.what;
+    reopen();  // durable
+    store->set_index(Table::Reise, c.index);
+    EXPECT_EQ(walk().size(), c.rows.size()) << c.what;
+  }
+}
+
+TEST_F(StoreTest, RenumberTripsRefusesMoreDaysThanThreeDigitsNumberAndChangesNothing) {
+  Sqlite(path).exec(
+      "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 1000) "
+      "INSERT INTO ReiseTable (SATZNR, DATUM, NAME) SELECT 'x' || n, n, 'Meier' FROM k");
+  store->set_index(Table::Reise, "");
+  EXPECT_THROW(store->renumber_trips(), std::out_of_range);
+  EXPECT_EQ(Sqlite(path).rows("SELECT count(*) FROM ReiseTable WHERE SATZNR LIKE 'x%'"),
+            std::vector<std::string>{"1000"});
+}
+
 TEST_F(StoreTest, ATransactionThatThrowsHalfwayLeavesNothing) {
   for (int n = 1; n <= 5; ++n) store->insert_row(trip(n, "94030" + std::to_string(n), "Meier"));
   store->set_index(Table::Reise, "SatzNrIndex");
