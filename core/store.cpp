@@ -459,7 +459,23 @@ void Store::in_transaction(const std::function<void()>& fn) {
   // A savepoint per call: an inner call joins the outer transaction, and only the
   // outermost release makes the writes durable.
   Impl& impl = *impl_;
-  const auto positions = impl.state;
+  // The positions to go back to; the rows read ahead are a cache, dropped on the way back.
+  struct Saved {
+    std::size_t order;
+    Position pos;
+  };
+  std::array<Saved, 4> positions;
+  for (std::size_t i = 0; i < positions.size(); ++i)
+    positions[i] = {impl.state[i].order, impl.state[i].pos};
+  auto restore = [&] {
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      TableState& state = impl.state[i];
+      state.order = positions[i].order;
+      state.pos = positions[i].pos;
+      state.ahead.clear();
+      state.read_ahead = kFirstReadAhead;
+    }
+  };
   impl.db.exec("SAVEPOINT velmor_change");
   ++impl.transaction_depth;
   auto undo = [&] {
@@ -471,7 +487,7 @@ void Store::in_transaction(const std::function<void()>& fn) {
       sqlite3_exec(impl.db.raw(), "RELEASE velmor_change", nullptr, nullptr, nullptr);
     }
     --impl.transaction_depth;
-    impl.state = positions;  // the positions of the rows as they are again
+    restore();  // the positions of the rows as they are again
   };
   try {
     fn();
@@ -488,7 +504,7 @@ void Store::in_transaction(const std::function<void()>& fn) {
     if (impl.transaction_depth == 1 && sqlite3_get_autocommit(impl.db.raw()) == 0)
       sqlite3_exec(impl.db.raw(), "ROLLBACK", nullptr, nullptr, nullptr);
     --impl.transaction_depth;
-    impl.state = positions;
+    restore();
     throw SqliteFailure("commit: " + message, rc);
   }
   --impl.transaction_depth;
