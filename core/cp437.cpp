@@ -130,6 +130,12 @@ bool all_ascii(std::string_view text) {
 
 }  // namespace
 
+std::string utf8_of(char32_t code_point) {
+  std::string out;
+  append_utf8(out, code_point);
+  return out;
+}
+
 std::string cp437_to_utf8(std::string_view cp437) {
   // Most texts are plain ASCII, the same in both (the table walks would dominate a
   // walk over the trip table).

@@ -13,6 +13,9 @@ char32_t cp437_to_unicode(std::uint8_t code);
 /// The code page 437 code of a Unicode character, or nothing when it has none.
 std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point);
 
+/// The UTF-8 bytes of one Unicode character.
+std::string utf8_of(char32_t code_point);
+
 std::string cp437_to_utf8(std::string_view cp437);
 /// Characters without a code page 437 code, and malformed UTF-8, are left out.
 std::string utf8_to_cp437(std::string_view utf8);

@@ -136,21 +136,6 @@ bool valid_capability(const char* cap) {
 /// What the terminal description offers for drawing.
 TerminalCaps read_caps();
 
-std::string utf8_of(char32_t u) {
-  std::string s;
-  if (u < 0x80) {
-    s += static_cast<char>(u);
-  } else if (u < 0x800) {
-    s += static_cast<char>(0xC0 | (u >> 6));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (u >> 12));
-    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  }
-  return s;
-}
-
 /// A character as the locale's code set writes it, '?' where it has none.
 Glyph glyph_in_locale(char32_t u, bool utf8) {
   if (utf8) return Glyph::of(utf8_of(u));

@@ -44,18 +44,7 @@ std::array<std::string, 25> expected_rows() {
   for (auto [row, text] : legend) at(row, 52, text);
   std::array<std::string, 25> utf8;
   for (int r = 0; r < 25; ++r)
-    for (char32_t c : rows[r]) {
-      if (c < 0x80) {
-        utf8[r] += static_cast<char>(c);
-      } else if (c < 0x800) {
-        utf8[r] += static_cast<char>(0xC0 | (c >> 6));
-        utf8[r] += static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        utf8[r] += static_cast<char>(0xE0 | (c >> 12));
-        utf8[r] += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        utf8[r] += static_cast<char>(0x80 | (c & 0x3F));
-      }
-    }
+    for (char32_t c : rows[r]) utf8[r] += utf8_of(c);
   return utf8;
 }
 

@@ -99,21 +99,6 @@ TerminalCaps vt100() {
   return c;
 }
 
-std::string utf8_of(char32_t u) {
-  std::string s;
-  if (u < 0x80) {
-    s += static_cast<char>(u);
-  } else if (u < 0x800) {
-    s += static_cast<char>(0xC0 | (u >> 6));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (u >> 12));
-    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  }
-  return s;
-}
-
 /// As the real terminal has them in a UTF-8 locale.
 std::array<Glyph, 256> utf8_glyphs() {
   std::array<Glyph, 256> g;
