@@ -1,1 +1,0 @@
-// Keeps a library target that has no code of its own yet.
