@@ -71,11 +71,6 @@ bool is_absence_day(const ReiseRecord& day) {
   return day.BEMERK == FixedText<20>("Urlaub") || day.BEMERK == FixedText<20>("krank");
 }
 
-std::string printed_date(std::string_view datum) {
-  return std::string(datum.substr(4, 2)) + "." + std::string(datum.substr(2, 2)) + "." +
-         std::string(datum.substr(0, 2));
-}
-
 PrintedLines trip_list_lines(const ReportInput& input) {
   const AGRecord& ag = input.employer;
   LayoutValues values;
@@ -96,7 +91,7 @@ PrintedLines trip_list_lines(const ReportInput& input) {
   int line_count = 0;
   for (const ReiseRecord& day : input.days) {
     LayoutValues row;
-    row.set("date", printed_date(day.DATUM));
+    row.set("date", datum_dotted(day.DATUM));
     if (is_absence_day(day)) {
       row.set("BEMERK", day.BEMERK.str());
       fill_line(lines.emplace_back(), kAbsenceDay, row);
@@ -130,7 +125,7 @@ PrintedLines customer_list_lines(const ReportInput& input) {
   for (const ReiseRecord& day : input.days) {
     if (is_absence_day(day)) continue;
     LayoutValues row;
-    row.set("date", printed_date(day.DATUM))
+    row.set("date", datum_dotted(day.DATUM))
         .set("KUNDE", day.KUNDE.str())
         .set("KUNDE1", day.KUNDE1.str());
     fill_layout(lines, kCustomerDay, row);

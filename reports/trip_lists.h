@@ -12,9 +12,6 @@ namespace velmor {
 /// A day on leave or sick: its remark is exactly "Urlaub" or "krank".
 bool is_absence_day(const ReiseRecord& day);
 
-/// TT.MM.JJ from a JJMMTT date key.
-std::string printed_date(std::string_view datum);
-
 /// The trip list of one month: employer, employee, one line per day, the total of
 /// the kilometres, and place, date and signature lines, ending in a form feed.
 PrintedLines trip_list_lines(const ReportInput& input);
