@@ -55,21 +55,14 @@ void open_window(App& app) {
 /// Puts the stored row on the mask (a new, empty table gets its blank row) and
 /// returns the field texts it shows.
 Texts show_stored_row(App& app) {
-  if (app.store.row_count(Table::AG) == 0) {
-    app.rec.ag = AGRecord{};
-    app.store.insert_row(app.rec.ag);
-  } else {
-    app.store.move_first(Table::AG);
-    app.store.retrieve_row(app.rec.ag);
+  if (read_or_insert_only_row(app.store, Table::AG, app.rec.ag)) {
     app.win.win_colour(15, 0);
     for (const EmployerField& f : kFields) {
       app.win.win_locate(f.field.row - kRowOffset, f.field.col - kColOffset);
       app.win.win_print(2, f.column.get(app.rec.ag));
     }
   }
-  Texts texts;
-  for (int i = 0; i < kFieldCount; ++i) texts[i] = field_text(app.con, kFields[i].field);
-  return texts;
+  return shown_texts(app.con, kFields);
 }
 
 /// Either both postcodes are empty, or the one whose field is left has five digits.

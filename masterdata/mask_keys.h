@@ -1,10 +1,12 @@
 #pragma once
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/field_editor.h"
 #include "core/keys.h"
+#include "core/store.h"
 
 namespace velmor {
 
@@ -66,6 +68,29 @@ inline void wait_in(Console& con, const Field& field, int fg, int bg) {
 inline void refuse_key(Console& con, const Field& field) {
   con.beep();
   con.set_cursor(field.row, field.col);
+}
+
+/// The one row of a table that holds at most one, read into the shared record; an
+/// empty table gets a row as the record starts (blanks and zeros), which stays even when
+/// the mask is left with Esc. True when a stored row was read.
+template <class Record>
+bool read_or_insert_only_row(Store& store, Table table, Record& record) {
+  if (store.row_count(table) == 0) {
+    record = Record{};
+    store.insert_row(record);
+    return false;
+  }
+  store.move_first(table);
+  store.retrieve_row(record);
+  return true;
+}
+
+/// The text every field of a mask shows, in the order of its field table.
+template <class MaskField, std::size_t N>
+std::array<std::string, N> shown_texts(Console& con, const std::array<MaskField, N>& fields) {
+  std::array<std::string, N> texts;
+  for (std::size_t i = 0; i < N; ++i) texts[i] = field_text(con, fields[i].field);
+  return texts;
 }
 
 /// A text column of a record, read and written by name (the masks map fields to columns).

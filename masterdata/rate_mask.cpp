@@ -114,12 +114,7 @@ void open_window(App& app) {
 /// Puts the stored row on the mask (a new, empty table gets its row of zeros) and
 /// returns the field texts it shows.
 Texts show_stored_row(App& app) {
-  if (app.store.row_count(Table::KS) == 0) {
-    app.rec.ks = KSRecord{};
-    app.store.insert_row(app.rec.ks);
-  } else {
-    app.store.move_first(Table::KS);
-    app.store.retrieve_row(app.rec.ks);
+  if (read_or_insert_only_row(app.store, Table::KS, app.rec.ks)) {
     app.win.win_colour(0, 7);
     // Printed one column left of the field, so the digits fill it from its first column.
     for (const RateField& f : kFields) {
@@ -127,9 +122,7 @@ Texts show_stored_row(App& app) {
       app.win.win_print(2, plain_number(f.get(app.rec.ks)));
     }
   }
-  Texts texts;
-  for (int i = 0; i < kFieldCount; ++i) texts[i] = field_text(app.con, kFields[i].field);
-  return texts;
+  return shown_texts(app.con, kFields);
 }
 
 void derive_row(const Texts& texts, KSRecord& row) {
