@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -140,6 +142,7 @@ TEST(HostileEnvironment, FilesItMayNotUseAreRefusedWithOneLineAndLeftAsTheyWere)
   };
   for (const Case& c : cases) {
     PtySession s(PtySession::Options{.unprivileged = true});
+    if (!s.cannot_run_unprivileged().empty()) GTEST_SKIP() << s.cannot_run_unprivileged();
     c.prepare(s);
     const bool existed = fs::exists(s.file("VELMOR.DAT"));
     const std::string before = read_file(s.file("VELMOR.DAT"));
@@ -162,6 +165,27 @@ TEST(HostileEnvironment, FilesItMayNotUseAreRefusedWithOneLineAndLeftAsTheyWere)
   fs::remove(second.dir());
 }
 
+// The tests that run the program as nobody work wherever the checkout lies: here the
+// binary sits in a directory only root may enter, as in a home of mode 700.
+TEST(HostileEnvironment, TheProgramRunsUnprivilegedFromACheckoutNobodyCanReach) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run the program as another user";
+  char pattern[] = "/tmp/velmor-private-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);  // mode 700
+  const fs::path private_dir = pattern;
+  fs::create_directory(private_dir / "build");
+  fs::copy_file(VELMOR_BINARY, private_dir / "build" / "velmor");
+  {
+    PtySession s(PtySession::Options{.binary = (private_dir / "build" / "velmor").string(),
+                                     .unprivileged = true});
+    ASSERT_EQ(s.cannot_run_unprivileged(), "");
+    start_on_main_screen(s);
+    s.key(TermKey::Esc);
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(fs::exists(s.file("VELMOR.DAT")));
+  }
+  fs::remove_all(private_dir);
+}
+
 TEST(HostileEnvironment, AnEmptyVelmorDatIsANewDatabase) {
   PtySession s;
   write_file(s.file("VELMOR.DAT"), "");
@@ -179,6 +203,7 @@ TEST(HostileEnvironment, AnEmptyVelmorDatIsANewDatabase) {
 // its journal. The program says so, ends with status 1 and leaves the file as it was.
 TEST(HostileEnvironment, ADirectoryMadeReadOnlyWhileRunningFailsTheSaveWithAMessage) {
   PtySession s(PtySession::Options{.unprivileged = true});
+  if (!s.cannot_run_unprivileged().empty()) GTEST_SKIP() << s.cannot_run_unprivileged();
   seed_employee_and_rates(s.file("VELMOR.DAT"));
   open_to_everyone(s.file("VELMOR.DAT"));
   start_on_main_screen(s);
@@ -230,6 +255,10 @@ TEST(HostileEnvironment, AnUnwritablePrinterFileIsSaidAndNothingElseIsLost) {
   const std::string statement = golden("statement_may93.txt");
   for (const Case& c : cases) {
     PtySession s(PtySession::Options{.unprivileged = c.unprivileged});
+    if (!s.cannot_run_unprivileged().empty()) {
+      std::printf("%s: skipped, %s\n", c.what, s.cannot_run_unprivileged().c_str());
+      continue;
+    }
     {
       std::unique_ptr<Store> store = Store::open_database(s.file("VELMOR.DAT"));
       seed_fixture(*store);

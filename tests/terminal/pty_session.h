@@ -98,6 +98,8 @@ class PtySession {
     std::string binary = VELMOR_BINARY;  ///< the program to run
     /// Run as the user nobody when the tests run as root, for whom file permissions do
     /// not count. dir() is then open to everyone; the test narrows it as it needs.
+    /// A binary nobody cannot reach (a checkout inside a directory of mode 700) is run
+    /// from a copy of its directory that nobody can reach.
     bool unprivileged = false;
   };
 
@@ -113,6 +115,10 @@ class PtySession {
 
   /// Starts the binary (VELMOR_BINARY) in dir() with TERM and LANG of the options.
   void start();
+  /// Why the program cannot run as the user nobody here (no copy of it could be made
+  /// where nobody reaches it); empty when it can, or when not asked to. A test that
+  /// needs it skips with this line.
+  const std::string& cannot_run_unprivileged() const { return cannot_run_unprivileged_; }
   bool running() const { return pid_ > 0 && !exited_; }
   pid_t pid() const { return pid_; }
 
@@ -182,6 +188,7 @@ class PtySession {
   friend struct VTermCallbacks;
 
   Options options_;
+  std::string cannot_run_unprivileged_;
   std::filesystem::path dir_;
   int rows_, cols_;
   VTerm* vt_ = nullptr;
