@@ -34,18 +34,19 @@ constexpr std::array<FieldValue, kFieldCount> kFieldValues{
     [](const ReiseRecord& d) { return d.BEMERK.str(); },
 };
 
-/// A check made when a field is left forward; the first that fails decides.
+/// A check made when a field is left forward, and again before a day is saved; the
+/// first that fails decides.
 struct FieldCheck {
   int field;
-  bool (*fails)(App&);
+  bool (*fails)(App&, const ReiseRecord&);
   std::string_view message;
   int current_after;  ///< another field than the one left is reached backward
 };
 
-bool name_unknown(App& app) {
+bool name_unknown(App& app, const ReiseRecord& day) {
   try {
     app.store.set_index(Table::AN, "NameIndex");
-    app.store.seek_equal(Table::AN, app.rec.reise.NAME);
+    app.store.seek_equal(Table::AN, day.NAME);
     app.store.retrieve_row(app.rec.an);
     return false;
   } catch (const NoCurrentRow&) {
@@ -57,30 +58,37 @@ bool name_unknown(App& app) {
 
 const FieldCheck kFieldChecks[] = {
     {1,
-     [](App& app) {
-       if (!app.rec.reise.MJ.blank()) return false;
+     [](App& app, const ReiseRecord& day) {
+       if (!day.MJ.blank()) return false;
        app.store.set_index(Table::Reise, "DatumIndex");
        return true;
      },
      "Monats-/Jahresangabe fehlt", 1},
     {1,
-     [](App& app) {
-       const double month = number_value(app.rec.reise.MJ.view().substr(0, 2));
+     [](App&, const ReiseRecord& day) {
+       const double month = number_value(day.MJ.view().substr(0, 2));
        return month < 1 || month > 12;
      },
      "Monatsangabe überprüfen", 1},
-    {1, [](App& app) { return contains_blank(app.rec.reise.MJ); },
+    {1, [](App&, const ReiseRecord& day) { return contains_blank(day.MJ); },
      "Monats-/Jahresangabe muß 4stellig sein", 1},
     {2, name_unknown, "Name Noch nicht angelegt", 1},
-    {2, [](App& app) { return app.rec.reise.NAME.blank(); }, "Namensangabe fehlt", 2},
-    {3, [](App& app) { return app.rec.reise.TAG.blank(); }, "Reisetag fehlt", 3},
+    {2, [](App&, const ReiseRecord& day) { return day.NAME.blank(); }, "Namensangabe fehlt", 2},
+    {3, [](App&, const ReiseRecord& day) { return day.TAG.blank(); }, "Reisetag fehlt", 3},
     {3,
-     [](App& app) {
-       const double day = number_value(app.rec.reise.TAG);
-       return day < 1 || day > 31;
+     [](App&, const ReiseRecord& day) {
+       const double tag = number_value(day.TAG);
+       return tag < 1 || tag > 31;
      },
      "Reisetag überprüfen", 3},
 };
+
+/// The first check of field n that the day fails, or none.
+const FieldCheck* failed_check(App& app, const ReiseRecord& day, int n) {
+  for (const FieldCheck& check : kFieldChecks)
+    if (check.field == n && check.fails(app, day)) return &check;
+  return nullptr;
+}
 
 /// A check of the whole day before it is saved; the first that fails refuses it.
 struct SaveCheck {
@@ -94,10 +102,8 @@ double value(std::string_view text) {
   return number_value(text);
 }
 
+/// Month/year, name and day are checked before these by the checks of their fields.
 const SaveCheck kSaveChecks[] = {
-    {[](const ReiseRecord& d) { return d.MJ.blank(); }, "Monats-/Jahresangabe fehlt", false, false},
-    {[](const ReiseRecord& d) { return d.NAME.blank(); }, "Namensangabe fehlt", false, false},
-    {[](const ReiseRecord& d) { return d.TAG.blank(); }, "Reisetag fehlt", false, false},
     {[](const ReiseRecord& d) { return d.VON.blank(); }, "Uhrzeit von.. fehlt", true, true},
     {[](const ReiseRecord& d) { return contains_blank(d.VON); }, "Uhrzeit von.. muß 4stellig sein",
      true, false},
@@ -131,33 +137,15 @@ int previous_of(int n) {
   return n == 1 ? kFieldCount : n - 1;
 }
 
-void paint(App& app, int n, bool current) {
-  if (current)
-    app.con.set_colours(0, 7);
-  else
-    app.con.set_colours(15, 1);
-  paint_field(app.con, field_of(n), trip_field_value(app.rec.reise, n));
-}
-
-void repaint_forward(App& app, int n) {
-  paint(app, previous_of(n), false);
-  paint(app, n, true);
-}
-
-void repaint_backward(App& app, int n) {
-  paint(app, next_of(n), false);
-  paint(app, n, true);
-}
-
-void repaint_all(App& app, int current) {
-  paint(app, current, true);
-  for (int n = 1; n <= kFieldCount; ++n)
-    if (n != current) paint(app, n, false);
-}
-
 void place_cursor(App& app, int n) {
   app.con.set_colours(0, 7);
   app.con.set_cursor(field_of(n).row, field_of(n).col, true);
+}
+
+/// Field n in the current field's colours, with the text it shows.
+void highlight_as_shown(App& app, int n) {
+  app.con.set_colours(0, 7);
+  paint_field(app.con, field_of(n), field_text(app.con, field_of(n)));
 }
 
 void message(App& app, std::string_view utf8) {
@@ -176,6 +164,30 @@ void print_plain(App& app, const Field& at, std::string_view text) {
 
 std::string trip_field_value(const ReiseRecord& day, int n) {
   return kFieldValues[n - 1](day);
+}
+
+void TripEntry::paint(App& app, int n, bool current) const {
+  if (current)
+    app.con.set_colours(0, 7);
+  else
+    app.con.set_colours(15, 1);
+  paint_field(app.con, field_of(n), trip_field_value(day_, n));
+}
+
+void TripEntry::repaint_forward(App& app, int n) const {
+  paint(app, previous_of(n), false);
+  paint(app, n, true);
+}
+
+void TripEntry::repaint_backward(App& app, int n) const {
+  paint(app, next_of(n), false);
+  paint(app, n, true);
+}
+
+void TripEntry::repaint_all(App& app, int current) const {
+  paint(app, current, true);
+  for (int n = 1; n <= kFieldCount; ++n)
+    if (n != current) paint(app, n, false);
 }
 
 void TripEntry::key(App& app, int& current, Key k) {
@@ -215,10 +227,10 @@ void TripEntry::key(App& app, int& current, Key k) {
 bool TripEntry::commit(App& app, int& current, bool with_check) {
   const int left = current;
   committed_[left - 1] = field_text(app.con, field_of(left));
-  rebuild(app.rec.reise);
+  rebuild();
   if (!with_check) return true;
   if (!check_field(app, current)) return false;
-  if (left == 6 && app.rec.reise.KM > Currency()) {
+  if (left == 6 && day_.KM > Currency()) {
     // Kilometres typed directly: the readings are skipped, and the start reading
     // stays what the record holds.
     for (int n : {7, 8, 9}) {
@@ -227,23 +239,36 @@ bool TripEntry::commit(App& app, int& current, bool with_check) {
     }
     return false;
   }
-  app.rec.reise.KMA = field_text(app.con, field_of(kStartReadingField));
+  day_.KMA = field_text(app.con, field_of(kStartReadingField));
   return true;
 }
 
 bool TripEntry::check_field(App& app, int& current) {
   const int left = current;
-  for (const FieldCheck& check : kFieldChecks) {
-    if (check.field != left || !check.fails(app)) continue;
-    message(app, check.message);
-    current = check.current_after;
-    if (current != left) repaint_backward(app, current);
+  const FieldCheck* failed = failed_check(app, day_, left);
+  if (!failed) return true;
+  message(app, failed->message);
+  current = failed->current_after;
+  if (current != left) repaint_backward(app, current);
+  return false;
+}
+
+bool TripEntry::check_key_fields(App& app, int& current) {
+  // Up leaves a field unchecked, and F7 moves without checks: the last field can be
+  // reached with any text in the first three.
+  for (int n : {1, 2, 3}) {
+    const FieldCheck* failed = failed_check(app, day_, n);
+    if (!failed) continue;
+    current = failed->current_after;
+    repaint_all(app, current);
+    message(app, failed->message);
     return false;
   }
   return true;
 }
 
-void TripEntry::rebuild(ReiseRecord& day) const {
+void TripEntry::rebuild() {
+  ReiseRecord& day = day_;
   const auto& t = committed_;
   day.MJ = t[0];
   day.NAME = t[1];
@@ -260,7 +285,8 @@ void TripEntry::rebuild(ReiseRecord& day) const {
 }
 
 void TripEntry::save(App& app, int& current) {
-  ReiseRecord& day = app.rec.reise;
+  if (!check_key_fields(app, current)) return;
+  ReiseRecord& day = day_;
   for (const SaveCheck& check : kSaveChecks) {
     if (check.skipped_with_remark && !day.BEMERK.blank()) continue;
     if (!check.fails(day)) continue;
@@ -327,15 +353,15 @@ void TripEntry::save(App& app, int& current) {
 void TripEntry::last_reading(App& app, int& current) {
   if (committed_[1].empty()) {
     message(app, "Erst Name eingeben und Enter");
-    current = 1;
-    repaint_backward(app, current);
+    leave_for_first_field(app, current);
+    highlight_as_shown(app, current);
     place_cursor(app, current);
     return;
   }
   Store& store = app.store;
   if (store.row_count(Table::Reise) == 0) {
-    current = 1;
-    repaint_forward(app, current);
+    leave_for_first_field(app, current);
+    highlight_as_shown(app, current);
     place_cursor(app, current);
     return;
   }
@@ -360,14 +386,21 @@ void TripEntry::last_reading(App& app, int& current) {
   });
   if (!end_reading || number_value(*end_reading) == 0) return;
 
+  leave_for_first_field(app, current);
   print_plain(app, field_of(kStartReadingField), *end_reading);
   print_plain(app, field_of(1), month_year);
   print_plain(app, field_of(3), day_of_month);
-  app.rec.reise.MJ = month_year;
-  app.rec.reise.TAG = day_of_month;
-  current = 1;
-  repaint_forward(app, current);
+  day_.MJ = month_year;
+  day_.TAG = day_of_month;
+  highlight_as_shown(app, current);
   place_cursor(app, current);
+}
+
+void TripEntry::leave_for_first_field(App& app, int& current) {
+  if (current == 1) return;
+  commit(app, current, false);
+  paint(app, current, false);
+  current = 1;
 }
 
 std::shared_ptr<TripEntry> bind_trip_entry(MainActions& actions) {

@@ -29,17 +29,32 @@ class TripEntry {
   const std::string& committed(int n) const { return committed_[n - 1]; }
   /// KME of the last saved day whose end reading was above 0.
   const std::string& last_end_reading() const { return last_end_reading_; }
+  /// The day being typed. It is the mask's own: the other masks read their rows into
+  /// the shared trip record, and none of that may show here or be saved from here.
+  const ReiseRecord& day() const { return day_; }
 
  private:
   /// Takes the field being left from the screen and rebuilds the trip record; with
   /// the check, false when the key's own move must not happen.
   bool commit(App& app, int& current, bool with_check);
   bool check_field(App& app, int& current);
-  void rebuild(ReiseRecord& day) const;
+  /// The checks of fields 1 to 3 again before a save, however the last field was
+  /// reached; false when one fails.
+  bool check_key_fields(App& app, int& current);
+  void rebuild();
+  /// F7 makes field 1 current: the field it leaves is taken as Up takes it, so that
+  /// nothing typed there is lost, and no longer highlighted.
+  void leave_for_first_field(App& app, int& current);
   void save(App& app, int& current);
+
+  void paint(App& app, int n, bool current) const;
+  void repaint_forward(App& app, int n) const;
+  void repaint_backward(App& app, int n) const;
+  void repaint_all(App& app, int current) const;
 
   std::array<std::string, 12> committed_;
   std::string last_end_reading_ = "      ";
+  ReiseRecord day_;
 };
 
 /// Binds a new trip entry mask into the main screen's actions (the trip field keys and

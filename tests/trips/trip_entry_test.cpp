@@ -10,6 +10,8 @@
 #include "core/trip_fields.h"
 #include "support/example_rates.h"
 #include "support/test_app.h"
+#include "support/trip_days.h"
+#include "trips/trip_overview.h"
 
 namespace velmor {
 namespace {
@@ -241,7 +243,7 @@ TEST_F(TripEntryTest, SavesABusinessTripAndKeepsMonthNameAndDay) {
   EXPECT_EQ(shown(7), "12150 ");
   for (int n : {4, 5, 6, 8, 9, 10, 11, 12}) EXPECT_TRUE(is_blank(shown(n))) << "field " << n;
   EXPECT_EQ(entry->last_end_reading(), "12150 ");
-  const ReiseRecord& kept = t.app.rec.reise;
+  const ReiseRecord& kept = entry->day();
   EXPECT_EQ(kept.TAG.view(), "05");
   EXPECT_EQ(kept.DR.view(), "DR");
   EXPECT_TRUE(kept.KMA.blank() && kept.DATUM.blank() && kept.ZIEL.blank());
@@ -471,8 +473,8 @@ TEST_F(TripEntryTest, LastReadingFindsTheEmployeesLastDay) {
   EXPECT_EQ(shown(7), "12300 ");  // the last day with a start reading
   EXPECT_EQ(shown(1), "0293");    // month/year and day of the last day
   EXPECT_EQ(shown(3), "14");
-  EXPECT_EQ(t.app.rec.reise.MJ.view(), "0293");
-  EXPECT_EQ(t.app.rec.reise.TAG.view(), "14");
+  EXPECT_EQ(entry->day().MJ.view(), "0293");
+  EXPECT_EQ(entry->day().TAG.view(), "14");
 }
 
 TEST_F(TripEntryTest, LastReadingWithoutReadingChangesNothing) {
@@ -513,6 +515,175 @@ TEST_F(TripEntryTest, HomeAndEndRepaintAllFieldsFromTheRecord) {
   EXPECT_EQ(shown(kept(0), 6), "0    ");
   EXPECT_EQ(current_field(), 1);
   EXPECT_EQ(highlighted(), std::vector<int>{1});
+}
+
+/// Fields left with Up are not checked, and F7 moves to field 1 without a check: Enter in
+/// the last field checks month/year, name and day all the same, as leaving them would.
+TEST_F(TripEntryTest, SaveChecksTheFirstThreeFieldsHoweverTheLastWasReached) {
+  const struct {
+    int field;
+    std::string_view typed;
+    std::string_view message;
+    int current_after;
+  } bad_fields[] = {
+      {1, "1393", "Monatsangabe überprüfen", 1},
+      {1, "    ", "Monats-/Jahresangabe fehlt", 1},
+      {1, "01 3", "Monats-/Jahresangabe muß 4stellig sein", 1},
+      {2, "Erika Niemand", "Name Noch nicht angelegt", 1},
+      {3, "32", "Reisetag überprüfen", 3},
+      {3, "  ", "Reisetag überprüfen", 3},
+  };
+  using Reach = void (*)(EntryScreen&, int from_field);
+  const struct {
+    std::string_view what;
+    Reach reach;  // from the bad field, not left yet, to field 12
+  } ways[] = {
+      {"Up",
+       [](EntryScreen& s, int n) {
+         for (int i = 0; i < n; ++i) s.ext(scan::Up);
+       }},
+      {"Up, End", [](EntryScreen& s, int) { s.ext(scan::Up).ext(scan::End); }},
+      {"Up, Home, Up", [](EntryScreen& s, int) { s.ext(scan::Up).ext(scan::Home).ext(scan::Up); }},
+      {"F7, Up", [](EntryScreen& s, int) { s.ext(scan::F7).ext(scan::Up); }},
+  };
+  for (const auto& way : ways) {
+    for (const auto& bad : bad_fields) {
+      SCOPED_TRACE(std::string(way.what) + ", field " + std::to_string(bad.field) + " '" +
+                   std::string(bad.typed) + "'");
+      EntryScreen test;
+      test.with_rates();
+      // A good day up to the last field, then back to one of the first three.
+      for (int n = 1; n <= 11; ++n) test.type(kBusinessTrip[n - 1]).enter();
+      test.ext(scan::Home);
+      for (int n = 1; n < bad.field; ++n) test.ext(scan::Down);
+      test.type(bad.typed);
+      way.reach(test, bad.field);
+      test.snapshot().enter().then_message();
+      test.run();
+      ASSERT_EQ(test.term.shown_at_pause.size(), 2u);
+      EXPECT_EQ(current_field(test.kept(0)), 12);
+      test.expect_message(1, bad.message);
+      EXPECT_EQ(test.current_field(), bad.current_after);
+      EXPECT_EQ(test.highlighted(), std::vector<int>{bad.current_after});
+      EXPECT_EQ(test.t.store().row_count(Table::Reise), 0);
+    }
+  }
+}
+
+/// The trip days stored for the look-ups after the overviews: the employee's last day
+/// with readings, and after it another employee's day with a remark, which is the last
+/// row a list reads.
+struct EntryAfterOverviewTest : TripEntryTest {
+  static constexpr std::string_view kOther = "Erika Muster";
+  EntryAfterOverviewTest() {
+    with_rates();
+    ANRecord other;
+    other.ANNAME = kOther;
+    t.store().insert_row(other);
+    t.store().insert_row(testing::trip_day(1, "930210", kName));
+    ReiseRecord krank = testing::trip_day(2, "930420", kOther);
+    krank.BEMERK = "Krank";
+    t.store().insert_row(krank);
+    actions.overviews = show_trip_overview;
+  }
+  /// The criteria window, the trip list with every row, and back.
+  EntryAfterOverviewTest& overviews() {
+    ext(scan::F1).ext(scan::F1).term.esc().esc();
+    return *this;
+  }
+  /// From field 2 (the name shown) to a saved day 11 with readings 012150 to 012300.
+  void finish_day_from_name() {
+    enter().type("11").enter().type("0800").enter().type("1730").enter().enter();
+    type("012150").enter().type("012300").enter().type("Kiel").enter().enter().enter().enter();
+  }
+};
+
+TEST_F(EntryAfterOverviewTest, LastReadingShowsOnlyTheEntrysOwnDay) {
+  type("0393").enter().type(kName).enter();
+  overviews().ext(scan::F7).snapshot();
+  enter();
+  finish_day_from_name();
+  run();
+  ASSERT_EQ(term.shown_at_pause.size(), 1u);
+  const ScreenModel& after_f7 = kept(0);
+  EXPECT_EQ(shown(after_f7, 1), "0293");
+  EXPECT_EQ(shown(after_f7, 2), fixed_width(kName, 25));
+  EXPECT_EQ(shown(after_f7, 3), "10");
+  EXPECT_EQ(shown(after_f7, 7), "012150");
+  for (int n : {4, 5, 6, 8, 9, 10, 11, 12})
+    EXPECT_TRUE(is_blank(shown(after_f7, n))) << "field " << n;
+
+  const auto days = stored_days();
+  ASSERT_EQ(days.size(), 3u);
+  EXPECT_EQ(days[2].DATUM.view(), "930211");
+  EXPECT_EQ(days[2].NAME.view(), fixed_width(kName, 25));
+  EXPECT_EQ(days[2].KMA.view(), "012150");
+  EXPECT_EQ(days[2].KM, Currency::from_int(150));
+  EXPECT_TRUE(days[2].BEMERK.blank());
+}
+
+TEST_F(EntryAfterOverviewTest, TypedMonthAndNameStayAfterTheNameReminder) {
+  type("0393").enter().type(kName);
+  overviews().ext(scan::F7).then_message().snapshot();
+  enter();
+  finish_day_from_name();
+  run();
+  ASSERT_EQ(term.shown_at_pause.size(), 2u);
+  expect_message(0, "Erst Name eingeben und Enter");
+  EXPECT_EQ(shown(kept(1), 1), "0393");
+  EXPECT_EQ(shown(kept(1), 2), fixed_width(kName, 25));
+  EXPECT_TRUE(is_blank(shown(kept(1), 12)));
+
+  const auto days = stored_days();
+  ASSERT_EQ(days.size(), 3u);
+  EXPECT_EQ(days[2].DATUM.view(), "930311");
+  EXPECT_EQ(days[2].NAME.view(), fixed_width(kName, 25));
+  EXPECT_TRUE(days[2].BEMERK.blank());
+}
+
+/// F7 moves the highlight to field 1 and takes the field it leaves along as typed.
+TEST_F(TripEntryTest, LastReadingKeepsWhatTheFieldItLeavesShows) {
+  const struct {
+    std::string_view what;
+    bool stored_reading;
+    void (*type)(EntryScreen&);
+    bool reminder;  // "Erst Name eingeben und Enter"
+    int field;
+    std::string_view shown;
+    std::string_view month_after;
+  } cases[] = {
+      {"the name not left yet", false, [](EntryScreen& s) { s.type("0393").enter().type(kName); },
+       true, 2, kName, "0393"},
+      {"no trip days, a time not left yet", false,
+       [](EntryScreen& s) {
+         s.type("0393").enter().type(kName).enter().type("5").enter().type("08");
+       },
+       false, 4, "08", "0393"},
+      {"a reading found, the remark not left yet", true,
+       [](EntryScreen& s) {
+         s.type("0393").enter().type(kName).enter().type("5").ext(scan::End).type("Urlaub");
+       },
+       false, 12, "Urlaub", "0293"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EntryScreen test;
+    if (c.stored_reading) test.t.store().insert_row(testing::trip_day(1, "930210", kName));
+    c.type(test);
+    test.ext(scan::F7);
+    if (c.reminder) test.then_message();
+    test.snapshot().enter();
+    test.run();
+    const ScreenModel& after_f7 = test.term.shown_at_pause.back();
+    EXPECT_EQ(highlighted(after_f7), std::vector<int>{1});
+    EXPECT_EQ(current_field(after_f7), 1);
+    EXPECT_EQ(shown(after_f7, 1), c.month_after);
+    const int len = kTripFields[c.field - 1].field.len;
+    EXPECT_EQ(shown(after_f7, c.field), fixed_width(c.shown, len));
+    // Taken as the field's text: leaving field 1 repaints from it.
+    EXPECT_EQ(test.shown(c.field), fixed_width(c.shown, len));
+    EXPECT_EQ(test.current_field(), 2);
+  }
 }
 
 }  // namespace
