@@ -193,12 +193,15 @@ void PtySession::start() {
   std::string term = "TERM=" + options_.term, lang = "LANG=" + options_.lang;
   std::string path = "PATH=/usr/bin:/bin", dir = dir_.string(), binary = options_.binary;
   char* env[] = {term.data(), lang.data(), path.data(), nullptr};
+  std::vector<char*> argv{binary.data()};
+  for (std::string& argument : options_.arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
   if (pid_ == 0) {
     if (options_.unprivileged && ::geteuid() == 0 && !become_nobody()) ::_exit(125);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::execle(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr), env);
+    ::execve(binary.c_str(), argv.data(), env);
     ::_exit(127);
   }
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -271,6 +274,11 @@ void PtySession::resize(int rows, int cols) {
 
 void PtySession::signal(int sig) {
   if (running()) ::kill(pid_, sig);
+}
+
+void PtySession::signal_foreground(int sig) {
+  if (master_ < 0) return;
+  if (pid_t group = ::tcgetpgrp(master_); group > 0) ::kill(-group, sig);
 }
 
 void PtySession::hang_up() {

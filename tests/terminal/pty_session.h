@@ -95,7 +95,8 @@ class PtySession {
     int cols = 80;
     std::string term = "xterm-256color";
     std::string lang = "C.UTF-8";
-    std::string binary = VELMOR_BINARY;  ///< the program to run
+    std::string binary = VELMOR_BINARY;       ///< the program to run
+    std::vector<std::string> arguments = {};  ///< given to it after its name
     /// Run as the user nobody when the tests run as root, for whom file permissions do
     /// not count. dir() is then open to everyone; the test narrows it as it needs.
     /// A binary nobody cannot reach (a checkout inside a directory of mode 700) is run
@@ -134,6 +135,9 @@ class PtySession {
   /// Resizes the pseudo-terminal (the program gets SIGWINCH) and the emulator.
   void resize(int rows, int cols);
   void signal(int sig);
+  /// Sends a signal to the terminal's foreground process group, as the terminal's own
+  /// keys do (the program when a shell started it, the shell when nothing runs).
+  void signal_foreground(int sig);
   /// Closes the terminal under the program, as closing its window does: the program
   /// gets SIGHUP and its terminal reads and writes fail.
   void hang_up();
