@@ -234,4 +234,38 @@ std::string check_invariants(const std::string& path) {
   return problems.str();
 }
 
+namespace {
+
+/// The number of a text of digits only, or -1.
+int digits_value(std::string_view text) {
+  if (text.empty()) return -1;
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+}  // namespace
+
+std::string check_newest_trip_day(const std::string& path) {
+  Db db(path);
+  if (!db.db) return "database cannot be opened";
+  auto rows = query(db.db,
+                    "SELECT MJ, TAG, NAME, (SELECT count(*) FROM ANTable WHERE ANNAME = NAME) "
+                    "AS employees FROM ReiseTable ORDER BY rowid DESC LIMIT 1");
+  if (rows.empty()) return "no trip day stored";
+  auto& day = rows[0];
+  std::ostringstream problems;
+  const std::string& mj = day["MJ"];
+  const int month = mj.size() == 4 ? digits_value(mj.substr(0, 2)) : -1;
+  if (month < 1 || month > 12 || digits_value(mj.substr(2)) < 0)
+    problems << "month/year '" << mj << "'; ";
+  const int tag = digits_value(day["TAG"]);
+  if (tag < 1 || tag > 31) problems << "day '" << day["TAG"] << "'; ";
+  if (day["employees"] != "1") problems << "no employee '" << day["NAME"] << "'; ";
+  return problems.str();
+}
+
 }  // namespace velmor::fuzz

@@ -21,4 +21,8 @@ std::string describe(const InputEvent& event);
 /// employer row, every text column at its exact width, every amount within range.
 std::string check_invariants(const std::string& path);
 
+/// What is wrong with the trip day inserted last, or empty: a day the entry mask saved
+/// has a month 01 to 12 with its year, a day 01 to 31 and the name of a stored employee.
+std::string check_newest_trip_day(const std::string& path);
+
 }  // namespace velmor::fuzz

@@ -134,13 +134,23 @@ Outcome run_program_on(const std::vector<InputEvent>& events, std::uint64_t seed
     MemoryPrinter printer;
     if (seed % 3 == 1) printer.fail_after_writes = static_cast<int>(seed % 40);
     if (seed % 3 == 2) printer.fail_on_open = true;
+    std::string entered_fault;
+    MainActions actions = program_actions();
+    // Every day the entry mask saves is looked at as soon as it is stored.
+    actions.trip_entry_key = [&, entry_key = actions.trip_entry_key](App& app, int& field, Key k) {
+      const std::int32_t before = app.store.row_count(Table::Reise);
+      entry_key(app, field, k);
+      if (entered_fault.empty() && app.store.row_count(Table::Reise) > before)
+        entered_fault = fuzz::check_newest_trip_day(path);
+    };
     try {
       for (;;) {
         // Each run of the main screen is a fresh start of the program on the same file.
         win.ui_init();
         con.mouse_reset();
         App app{con, win, *store, printer, {}};
-        run_main_screen(app, program_actions());
+        run_main_screen(app, actions);
+        if (!entered_fault.empty()) return {"a day saved unchecked: " + entered_fault};
         if (term.pending() < kClosingEscapes) break;
         printer.output.clear();
       }

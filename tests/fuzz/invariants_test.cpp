@@ -55,5 +55,41 @@ TEST(Invariants, SeeEachKindOfDamage) {
   }
 }
 
+TEST(Invariants, SeeEachFaultOfTheNewestDay) {
+  const struct {
+    const char* sql;
+    const char* expected;
+  } cases[] = {
+      {"", ""},
+      {"UPDATE ReiseTable SET MJ = '1393' WHERE SATZNR = '  3'", "month/year"},
+      {"UPDATE ReiseTable SET MJ = '0 93' WHERE SATZNR = '  3'", "month/year"},
+      {"UPDATE ReiseTable SET TAG = '0 ' WHERE SATZNR = '  3'", "day"},
+      {"UPDATE ReiseTable SET TAG = '32' WHERE SATZNR = '  3'", "day"},
+      {"DELETE FROM ANTable", "no employee"},
+      // Only the day inserted last is judged.
+      {"UPDATE ReiseTable SET TAG = '32' WHERE SATZNR = '  1'", ""},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    const std::string path = dir.file("VELMOR.DAT");
+    {
+      auto store = Store::open_database(path);
+      seed_three_days(*store);
+      ANRecord hans;
+      hans.ANNAME = "Hans";
+      store->insert_row(hans);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << c.sql;
+    sqlite3_close(db);
+    const std::string found = fuzz::check_newest_trip_day(path);
+    if (*c.expected == '\0')
+      EXPECT_EQ(found, "") << c.sql;
+    else
+      EXPECT_NE(found.find(c.expected), std::string::npos) << c.sql << " gave: " << found;
+  }
+}
+
 }  // namespace
 }  // namespace velmor
