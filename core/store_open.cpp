@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -72,12 +73,74 @@ FileLock open_and_lock(const std::string& path, bool& created) {
   FileLock lock(fd);
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
     refuse(path, "die Datei wird bereits von einem anderen velmor benutzt");
-  // Every write puts a journal file beside the database.
-  if (::faccessat(AT_FDCWD, directory_of(path).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-    refuse(path,
-           "das Verzeichnis ist schreibgeschützt (velmor legt dort beim Schreiben eine "
-           "Journaldatei an)");
   return lock;
+}
+
+/// The file as SQLite names it: a symbolic link resolved, for SQLite keeps the journal
+/// and the WAL beside the file the link leads to, under that file's name.
+struct DatabasePaths {
+  std::string given, real;
+  bool linked;
+
+  explicit DatabasePaths(const std::string& path) : given(path), real(path) {
+    std::error_code error;
+    linked = std::filesystem::is_symlink(path, error);
+    const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+    if (!error) real = resolved.string();
+  }
+  /// A file beside the database under SQLite's name for it, as the user would look for it.
+  std::string beside(const char* suffix) const { return (linked ? real : given) + suffix; }
+};
+
+/// Every write puts a journal file beside the database.
+void judge_directory(const DatabasePaths& paths) {
+  const std::string directory = directory_of(paths.real);
+  if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return;
+  refuse(paths.given, (paths.linked ? "das Verzeichnis " + directory +
+                                          ", in das die Verknüpfung führt, ist schreibgeschützt"
+                                    : std::string("das Verzeichnis ist schreibgeschützt")) +
+                          " (velmor legt dort beim Schreiben eine Journaldatei an)");
+}
+
+/// True when the journal ends in the record that names a super-journal: the name's
+/// length and checksum, then the journal's magic number.
+bool names_super_journal(int fd, off_t size) {
+  static constexpr unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+  unsigned char tail[16];
+  if (size < 16 || ::pread(fd, tail, sizeof tail, size - 16) != 16) return false;
+  const std::uint32_t length = std::uint32_t{tail[0]} << 24 | std::uint32_t{tail[1]} << 16 |
+                               std::uint32_t{tail[2]} << 8 | tail[3];
+  return std::memcmp(tail + 8, kMagic, sizeof kMagic) == 0 && length > 0 &&
+         length <= static_cast<std::uint64_t>(size - 16);
+}
+
+/// Looks at the files SQLite would act on beside the database before any connection
+/// may: SQLite reads a WAL into the database and checkpoints it, rolls a hot journal
+/// back, and follows the super-journal a journal names, deleting that file. The
+/// program writes neither (one database, journal mode DELETE). True when a journal
+/// holds a transaction to roll back (its first byte is not zero, SQLite's test).
+bool judge_companions(const DatabasePaths& paths) {
+  struct stat st {};
+  const std::string wal = paths.beside("-wal");
+  if (::lstat(wal.c_str(), &st) == 0)
+    refuse(paths.given, "daneben liegt " + wal +
+                            ": ein anderes Programm schreibt sie im WAL-Modus; sie bleibt mit "
+                            "allen Dateien daneben unverändert");
+  const std::string journal = paths.beside("-journal");
+  const int fd = ::open(journal.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool hot = false, names_super = false;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    unsigned char first = 0;
+    hot = ::pread(fd, &first, 1, 0) == 1 && first != 0;
+    names_super = names_super_journal(fd, st.st_size);
+  }
+  ::close(fd);
+  if (names_super)
+    refuse(paths.given, "die Journaldatei " + journal +
+                            " nennt ein Super-Journal mehrerer Datenbanken, wie velmor es nie "
+                            "anlegt; sie und alle anderen Dateien bleiben unverändert");
+  return hot;
 }
 
 bool has_sqlite_header(int fd) {
@@ -87,10 +150,11 @@ bool has_sqlite_header(int fd) {
          std::memcmp(header, kHeader, sizeof header) == 0;
 }
 
-/// A connection used by one thread only, so without SQLite's mutexes.
-Database connect(const std::string& path, int flags) {
+/// A connection used by one thread only, so without SQLite's mutexes; filename is the
+/// path or a URI of it.
+Database connect(const std::string& path, const std::string& filename, int flags) {
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw,
+  const int rc = sqlite3_open_v2(filename.c_str(), &raw,
                                  flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr);
   DbHandle db(raw);
   if (rc == SQLITE_NOMEM || raw == nullptr) throw StoreUnavailable("Isam ist nicht geladen");
@@ -129,6 +193,39 @@ bool judge_schema(const std::string& path, Database& db) {
   return finding.incomplete;
 }
 
+/// The path as a file URI, so that SQLite takes parameters with it.
+std::string file_uri(const std::string& path) {
+  std::string uri = path.starts_with('/') ? "file://" : "file:";
+  for (const unsigned char ch : path) {
+    const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                       (ch >= '0' && ch <= '9') || std::strchr("/._-~", ch) != nullptr;
+    if (plain) {
+      uri += static_cast<char>(ch);
+    } else {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      uri += {'%', kHex[ch >> 4], kHex[ch & 0xF]};
+    }
+  }
+  return uri;
+}
+
+/// The first look at the schema, on a connection that can write nothing: read-only and
+/// immutable, SQLite neither rolls back a journal beside the file nor reads a WAL.
+/// Beside a hot journal the look sees the pages a killed writer had written already;
+/// a save of the program changes no table's definition, so the program's own file still
+/// shows its own tables. Only the page count in the file's header may then name pages
+/// not written yet, which SQLite is told to allow.
+void judge_at_first_look(const std::string& path, bool hot_journal) {
+  Database look =
+      connect(path, file_uri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+  try {
+    if (hot_journal) look.exec("PRAGMA writable_schema = ON");
+    judge_schema(path, look);
+  } catch (const SqliteFailure& failure) {
+    refuse_for(path, failure);
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<Store> Store::open_database(const std::string& path) {
@@ -142,16 +239,20 @@ std::unique_ptr<Store> Store::open_database(const std::string& path) {
   bool created = false;
   FileLock lock = open_and_lock(path, created);
   try {
+    const DatabasePaths paths(path);
+    judge_directory(paths);
+    const bool hot_journal = judge_companions(paths);
     struct stat st {};
     if (::fstat(lock.fd(), &st) != 0) refuse(path, errno_reason(errno));
     const bool empty_file = st.st_size == 0;  // a new database
     if (!empty_file && !has_sqlite_header(lock.fd()))
       refuse(path, std::string("die Datei ist keine SQLite-Datenbank") + kUnchanged);
+    if (!empty_file) judge_at_first_look(path, hot_journal);
 
-    // Judged before anything is written: reading the schema writes nothing (a journal
-    // left by a crash is rolled back first, as every connection does), and the
-    // settings below and a missing table come only after the judgement.
-    Database db = connect(path, SQLITE_OPEN_READWRITE);
+    // Judged again on the connection that writes: its first read rolls back the
+    // journal of a killed save, as every connection does. The settings below and a
+    // missing table come only after the judgement.
+    Database db = connect(path, path, SQLITE_OPEN_READWRITE);
     try {
       bool incomplete = false;
       if (!empty_file) {

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace velmor {
 
@@ -33,6 +34,30 @@ bool same_name(std::string_view a, std::string_view b) {
   return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
+/// How SQLite stores a value into a column declared with this type (its affinity).
+enum class Affinity { Text, Numeric, Integer, Real, Blob };
+Affinity affinity_of(std::string_view declared) {
+  auto has = [&](std::string_view part) {
+    return std::search(declared.begin(), declared.end(), part.begin(), part.end(),
+                       [](char a, char b) {
+                         return std::toupper(static_cast<unsigned char>(a)) == b;
+                       }) != declared.end();
+  };
+  if (has("INT")) return Affinity::Integer;
+  if (has("CHAR") || has("CLOB") || has("TEXT")) return Affinity::Text;
+  if (has("BLOB") || declared.empty()) return Affinity::Blob;
+  if (has("REAL") || has("FLOA") || has("DOUB")) return Affinity::Real;
+  return Affinity::Numeric;
+}
+
+/// True when the column keeps what the program stores in it: a text stays a text (an
+/// integer affinity would make "0800" the number 800), a number a number. A column
+/// declared without a type keeps every value as it is given.
+bool keeps_values(std::string_view declared, const ColumnDef& ours) {
+  const Affinity found = affinity_of(declared);
+  return found == Affinity::Blob || found == affinity_of(ours.sql_type);
+}
+
 std::string quoted(std::string_view name) {
   return '"' + std::string(name) + '"';
 }
@@ -43,7 +68,7 @@ struct FoundSchema {
     std::string name, type, table;
   };
   struct Column {
-    std::string table, name;
+    std::string table, name, type;
   };
   struct KeyPart {
     std::string table, index;
@@ -61,12 +86,13 @@ struct FoundSchema {
       objects.push_back(
           {std::string(all.text(0)), std::string(all.text(1)), std::string(all.text(2))});
     auto column = db.query(
-        "SELECT m.name, p.name FROM sqlite_schema AS m, pragma_table_info(m.name) AS p "
+        "SELECT m.name, p.name, p.type FROM sqlite_schema AS m, pragma_table_info(m.name) AS p "
         "WHERE m.type = 'table' AND m.name COLLATE NOCASE IN (?1, ?2, ?3, ?4) "
         "ORDER BY m.rowid, p.cid");
     bind_names(column);
     while (column.step())
-      columns.push_back({std::string(column.text(0)), std::string(column.text(1))});
+      columns.push_back(
+          {std::string(column.text(0)), std::string(column.text(1)), std::string(column.text(2))});
     auto key = db.query(
         "SELECT m.name, i.name, i.\"unique\" = 1 AND i.partial = 0, x.name, x.coll, x.\"desc\" "
         "FROM sqlite_schema AS m, pragma_index_list(m.name) AS i, pragma_index_xinfo(i.name) AS x "
@@ -92,14 +118,30 @@ struct FoundSchema {
 
   /// Why the existing table is not the one of def, or nothing when it is.
   std::optional<std::string> foreign_table(const TableDef& table) const {
-    std::vector<std::string> found;
+    std::vector<const Column*> found;
     for (const Column& c : columns)
-      if (same_name(c.table, table.name)) found.push_back(c.name);
+      if (same_name(c.table, table.name)) found.push_back(&c);
     const bool same =
         std::equal(found.begin(), found.end(), table.columns.begin(), table.columns.end(),
-                   [](const std::string& a, const ColumnDef& b) { return same_name(a, b.name); });
-    if (same) return std::nullopt;
-    return "die Tabelle " + table.name + " hat andere Spalten";
+                   [](const Column* a, const ColumnDef& b) { return same_name(a->name, b.name); });
+    if (!same) return "die Tabelle " + table.name + " hat andere Spalten";
+    for (std::size_t i = 0; i < found.size(); ++i)
+      if (!keeps_values(found[i]->type, table.columns[i]))
+        return "die Spalte " + table.columns[i].name + " der Tabelle " + table.name +
+               " hat einen anderen Typ (" + found[i]->type + ")";
+    return std::nullopt;
+  }
+
+  /// True when the file holds tables of its own but none of the program's.
+  bool only_other_tables() const {
+    bool any = false;
+    for (const Object& o : objects) {
+      if (o.type != "table" || o.name.starts_with("sqlite_")) continue;
+      for (const TableDef& table : table_defs())
+        if (same_name(o.name, table.name)) return false;
+      any = true;
+    }
+    return any;
   }
 
   /// Why the existing index is not the one of def, or nothing when it is.
@@ -161,6 +203,8 @@ SchemaFinding inspect_schema(Database& db) {
       }
     }
   }
+  // Another program's database; the program's tables are not added to it.
+  if (found.only_other_tables()) finding.foreign = "sie enthält nur andere Tabellen";
   return finding;
 }
 

@@ -77,7 +77,8 @@ inline const TableDef& table_def(Table t) {
 /// What the database holds of the schema.
 struct SchemaFinding {
   /// Set when the file is not this program's database: which object differs, in German
-  /// ("die Tabelle ReiseTable hat andere Spalten").
+  /// ("die Tabelle ReiseTable hat andere Spalten"; a column whose type would change what
+  /// is stored in it; only tables of other names).
   std::optional<std::string> foreign;
   bool incomplete = false;  ///< some table or index is missing
 };
