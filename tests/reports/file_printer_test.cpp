@@ -1,9 +1,17 @@
 // The program's printer: VELMOR.PRN, appended to, report after report.
 #include "reports/file_printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "reports/print_lines.h"
 #include "reports/print_menu.h"
@@ -46,6 +54,171 @@ TEST(FilePrinter, FailuresAreDeviceFaults) {
 
   FilePrinter closed(dir.file("VELMOR.PRN"));
   EXPECT_THROW(closed.write(" \r\n"), PrinterFault);
+}
+
+/// SIGPIPE and SIGXFSZ ignored while a test prints, as the program ignores them.
+class IgnoredPrinterSignals {
+ public:
+  IgnoredPrinterSignals()
+      : pipe_(std::signal(SIGPIPE, SIG_IGN)), file_size_(std::signal(SIGXFSZ, SIG_IGN)) {}
+  ~IgnoredPrinterSignals() {
+    std::signal(SIGPIPE, pipe_);
+    std::signal(SIGXFSZ, file_size_);
+  }
+
+ private:
+  sighandler_t pipe_, file_size_;
+};
+
+/// What a case keeps open or changed while it prints, given back at its end.
+struct Held {
+  std::vector<OwnedFd> fds;
+  std::optional<rlimit> file_size_limit;  ///< the limit to restore
+  ~Held() {
+    if (file_size_limit) ::setrlimit(RLIMIT_FSIZE, &*file_size_limit);
+  }
+};
+
+int open_fifo_reader(const std::string& path) {
+  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+}
+
+/// Fills the pipe the reader reads until it takes no more.
+void fill_pipe(const std::string& fifo) {
+  OwnedFd writer(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+  ASSERT_TRUE(writer);
+  const std::string block(4096, 'x');
+  while (::write(writer.get(), block.data(), block.size()) > 0) {
+  }
+  ASSERT_EQ(errno, EAGAIN);
+}
+
+// Printers that take nothing, each a device fault of its own kind; none of them may stop
+// or end the program, and none may keep it waiting longer than its patience.
+TEST(FilePrinter, PrintersThatTakeNothingAreDeviceFaultsAndNeverBlock) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& prn, Held&)> make;
+    std::function<void(Held&)> once_open;  ///< what happens after the report began
+  };
+  const Case cases[] = {
+      {"a FIFO without a reader",
+       [](const std::string& prn, Held&) { ASSERT_EQ(::mkfifo(prn.c_str(), 0600), 0); },
+       {}},
+      {"a FIFO whose reader reads nothing",
+       [](const std::string& prn, Held& held) {
+         ASSERT_EQ(::mkfifo(prn.c_str(), 0600), 0);
+         held.fds.emplace_back(open_fifo_reader(prn));
+         fill_pipe(prn);
+       },
+       {}},
+      {"a FIFO whose reader went away after the report began",
+       [](const std::string& prn, Held& held) {
+         ASSERT_EQ(::mkfifo(prn.c_str(), 0600), 0);
+         held.fds.emplace_back(open_fifo_reader(prn));
+       },
+       [](Held& held) { held.fds.clear(); }},
+      {"a pipe whose reader went away after the report began",
+       [](const std::string& prn, Held& held) {
+         int ends[2];
+         ASSERT_EQ(::pipe(ends), 0);
+         held.fds.emplace_back(ends[0]);
+         held.fds.emplace_back(ends[1]);
+         std::filesystem::create_symlink("/proc/self/fd/" + std::to_string(ends[1]), prn);
+       },
+       [](Held& held) { held.fds.clear(); }},
+      {"a file grown to the file-size limit",
+       [](const std::string& prn, Held& held) {
+         std::ofstream(prn, std::ios::binary) << std::string(8192, 'x');
+         rlimit limit{};
+         ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+         held.file_size_limit = limit;
+         limit.rlim_cur = 8192;
+         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+       },
+       {}},
+      {"a full disk behind the user's link",
+       [](const std::string& prn, Held&) { std::filesystem::create_symlink("/dev/full", prn); },
+       {}},
+  };
+  IgnoredPrinterSignals as_in_the_program;
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string prn = dir.file("VELMOR.PRN");
+    Held held;
+    c.make(prn, held);
+    ASSERT_FALSE(HasFatalFailure()) << c.what;
+    FilePrinter printer(prn, std::chrono::milliseconds(50));
+    EXPECT_THROW(
+        {
+          printer.open();
+          if (c.once_open) c.once_open(held);
+          printer.write("Anlage zur Reisekostenabrechnung\r\n");
+        },
+        PrinterFault)
+        << c.what;
+    printer.close();
+  }
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// VELMOR.PRN as a link of another user, into a file of the user's: the file stays as it
+// was, whether the link names it by its whole path or from its own directory.
+TEST(FilePrinter, ALinkOfAnotherUserIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  const uid_t nobody = 65534;
+  for (const bool relative : {false, true}) {
+    TempDir dir;
+    const std::string profile = dir.file(".profile"), prn = dir.file("VELMOR.PRN");
+    write_file(profile, "export PATH\n");
+    std::filesystem::create_symlink(relative ? ".profile" : profile, prn);
+    ASSERT_EQ(::lchown(prn.c_str(), nobody, nobody), 0);
+    FilePrinter printer(prn);
+    EXPECT_THROW(print_lines(printer, {"Anlage zur Reisekostenabrechnung"}), PrinterFault)
+        << relative;
+    EXPECT_EQ(contents(profile), "export PATH\n") << relative;
+  }
+}
+
+// The user's own links lead the report where they point, found as the system finds
+// them: a relative target from the link's directory, whatever the current directory.
+TEST(FilePrinter, TheUsersLinksAreFollowed) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> make;
+    const char* printed_into;
+  };
+  namespace fs = std::filesystem;
+  const Case cases[] = {
+      {"a link by its whole path",
+       [](const TempDir& d) { fs::create_symlink(d.file("drucker"), d.file("VELMOR.PRN")); },
+       "drucker"},
+      {"a link from its own directory",
+       [](const TempDir& d) { fs::create_symlink("drucker", d.file("VELMOR.PRN")); }, "drucker"},
+      {"a link into a subdirectory",
+       [](const TempDir& d) {
+         fs::create_directory(d.file("lp"));
+         fs::create_symlink("lp/drucker", d.file("VELMOR.PRN"));
+       },
+       "lp/drucker"},
+      {"a link to a link",
+       [](const TempDir& d) {
+         fs::create_symlink("drucker", d.file("zweiter"));
+         fs::create_symlink("zweiter", d.file("VELMOR.PRN"));
+       },
+       "drucker"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    c.make(dir);
+    FilePrinter printer(dir.file("VELMOR.PRN"));
+    print_lines(printer, {"eins"});
+    print_lines(printer, {"zwei"});
+    EXPECT_EQ(contents(dir.file(c.printed_into)), "eins\r\nzwei\r\n") << c.what;
+  }
 }
 
 TEST(FilePrinter, ThePrintMenuWritesTheStatementToTheFile) {
