@@ -99,6 +99,27 @@ class Calculator {
     return false;
   }
 
+  /// The key that a typed key stands for acts, if it can.
+  void press_typed(Key typed) {
+    for (const CalcKey& k : kKeys) {
+      if (k.typed_as(typed) && can(k.action)) {
+        act(k);
+        return;
+      }
+    }
+  }
+
+  /// The key under the held left button acts once it is released, if it can.
+  void press_held(const MouseState& mouse) {
+    for (const CalcKey& k : kKeys) {
+      if (k.under(mouse) && can(k.action)) {
+        win_.wait_mouse_release();
+        act(k);
+        return;
+      }
+    }
+  }
+
   void act(const CalcKey& key) {
     switch (key.action) {
       case Action::Append:
@@ -168,28 +189,26 @@ class Calculator {
 }  // namespace
 
 void calculator(App& app) {
+  Console& con = app.con;
   Calculator calc(app);
   calc.open();
   for (;;) {
-    std::optional<Key> key = app.con.read_key();
-    const MouseState mouse = app.con.mouse_poll();
-    // Several keys may act in one pass: a click and a typed key, one after the other.
-    for (const CalcKey& k : kKeys) {
-      if (mouse.left && k.under(mouse) && calc.can(k.action)) {
-        app.win.wait_mouse_release();
-        calc.act(k);
-      } else if (key && k.typed_as(*key) && calc.can(k.action)) {
-        calc.act(k);
-      }
-    }
-    if (mouse.right || (key && key->is(key::Esc))) {
-      calc.close();
-      return;
-    }
-    // The pass has acted on all it read; a held button changes nothing until the next
-    // event, so wait for one instead of going round.
-    app.con.wait_input();
+    // One event a pass, so that keys and clicks act in the order they arrived; a key
+    // leaves the mouse event behind it for the next pass.
+    const std::optional<Key> key = con.read_key();
+    if (key && key->is(key::Esc)) break;
+    const bool mouse_event = !key && con.mouse_event_waiting();
+    const MouseState mouse = key ? con.mouse_state() : con.mouse_poll();
+    if (key) calc.press_typed(*key);
+    // A held button is looked at on every pass: a key typed while it is held may be what
+    // lets its key act.
+    if (mouse.left) calc.press_held(mouse);
+    // Waiting for a release may have seen the right button go down.
+    if (con.mouse_state().right) break;
+    // A held button changes nothing until the next event: wait for one.
+    if (!key && !mouse_event) con.wait_input();
   }
+  calc.close();
 }
 
 }  // namespace velmor

@@ -61,6 +61,8 @@ class Console {
   /// Applies at most one waiting mouse event, so a press is seen as held by at
   /// least one poll even when its release came with it.
   MouseState mouse_poll();
+  /// The mouse as the polls so far have left it; takes no event.
+  MouseState mouse_state() const { return mouse_; }
   /// Confines what the program sees of the pointer to this rectangle.
   void mouse_limit(int row1, int col1, int row2, int col2);
   /// Ends a held press: the buttons read as not held until the next press.

@@ -186,6 +186,99 @@ TEST_F(CalculatorTest, AHeldButtonWithNothingToDoWaitsWithoutSpinning) {
   EXPECT_EQ(display(), typed("123456789012345678"));
 }
 
+TEST_F(CalculatorTest, AHeldButtonActsOnceWhenATypedKeyLetsItAct) {
+  // A press whose key cannot act yet: "1" on a full display, "T" on an empty one. Keys
+  // typed while it is held let it act, on its release, once.
+  struct Case {
+    const char* name;
+    const char* before;  ///< typed before the press
+    int row, col;        ///< the press
+    void (*held)(ScriptedTerminal&);
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"1, released later", "123456789012345678", 9, 30,
+       [](ScriptedTerminal& s) { s.pause().ch(key::Backspace).pause().release(9, 30); },
+       "123456789012345671"},
+      {"1, released with the key", "123456789012345678", 9, 30,
+       [](ScriptedTerminal& s) { s.ch(key::Backspace).release(9, 30); }, "123456789012345671"},
+      {"T, released later", "", 15, 42,
+       [](ScriptedTerminal& s) { s.pause().type("1").pause().release(15, 42); }, ""},
+      {"T, released with the key", "", 15, 42,
+       [](ScriptedTerminal& s) { s.type("1").release(15, 42); }, ""},
+      // A key arriving while the button is held ends the press as a release would.
+      {"T, a second key ends the press", "", 15, 42,
+       [](ScriptedTerminal& s) { s.type("12").release(15, 42); }, "2"},
+  };
+  for (const Case& c : cases) {
+    testing::TestApp fresh;
+    fresh.term.type(c.before).pause().press(c.row, c.col);
+    c.held(fresh.term);
+    EXPECT_THROW(calculator(fresh.app), ScriptExhausted) << c.name;
+    EXPECT_EQ(display(fresh.con.model()), typed(c.shown)) << c.name;
+  }
+}
+
+TEST_F(CalculatorTest, TheRightButtonHeldAfterAClickCloses) {
+  struct Case {
+    const char* name;
+    void (*script)(ScriptedTerminal&);
+  };
+  const Case cases[] = {
+      {"pressed while the left one is held",
+       [](ScriptedTerminal& s) { s.press(12, 34).press(12, 40, 3).release(12, 34); }},
+      {"pressed after the release",
+       [](ScriptedTerminal& s) { s.press(12, 34).release(12, 34).press(12, 40, 3); }},
+      {"pressed while held, released later",
+       [](ScriptedTerminal& s) { s.press(12, 34).press(12, 40, 3).pause().release(12, 34); }},
+  };
+  for (const Case& c : cases) {
+    testing::TestApp fresh;
+    c.script(fresh.term);
+    calculator(fresh.app);  // returns: no ScriptExhausted
+    EXPECT_EQ(fresh.win.current(), 0) << c.name;
+    EXPECT_FALSE(fresh.con.mouse_visible()) << c.name;
+  }
+}
+
+TEST_F(CalculatorTest, KeysAndClicksThatArriveTogetherActInTheirOrder) {
+  // "4" typed, "1" clicked, "2" typed, "3" clicked: all in one go.
+  t.term.type("4").click(9, 30).type("2").click(9, 38).pause().click(12, 46).type("5").click(12,
+                                                                                             30);
+  run_open();
+  EXPECT_EQ(display(t.term.shown_at_pause.at(0)), typed("4123"));
+  EXPECT_EQ(display(), typed("4123056"));
+}
+
+TEST_F(CalculatorTest, WhatArrivesAfterTheClosingPressOrEscIsLeftForTheScreenBelow) {
+  struct Case {
+    const char* name;
+    void (*script)(ScriptedTerminal&);
+    bool key_left;  ///< a key waits afterwards, otherwise a mouse event
+  };
+  const Case cases[] = {
+      {"key after Esc", [](ScriptedTerminal& s) { s.esc().type("5"); }, true},
+      {"click after Esc", [](ScriptedTerminal& s) { s.esc().click(9, 30); }, false},
+      {"key after the right button", [](ScriptedTerminal& s) { s.press(12, 40, 3).type("5"); },
+       true},
+      {"key after the right button held during a click",
+       [](ScriptedTerminal& s) { s.press(12, 34).press(12, 40, 3).release(12, 34).type("5"); },
+       true},
+      {"click after the right button",
+       [](ScriptedTerminal& s) { s.press(12, 40, 3).release(12, 40, 3).click(9, 30); }, false},
+  };
+  for (const Case& c : cases) {
+    testing::TestApp fresh;
+    c.script(fresh.term);
+    calculator(fresh.app);
+    if (c.key_left) {
+      EXPECT_EQ(fresh.con.read_key(), Key::character('5')) << c.name;
+    } else {
+      EXPECT_TRUE(fresh.con.mouse_event_waiting()) << c.name;
+    }
+  }
+}
+
 TEST_F(CalculatorTest, EscOrTheRightButtonRestoresTheScreenUnderIt) {
   struct Closer {
     const char* name;
