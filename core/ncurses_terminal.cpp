@@ -6,8 +6,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "core/cp437.h"
+#include "core/key_decoder.h"
 #include "core/terminal_writer.h"
 
 // curses last: it defines macros with common names.
@@ -33,12 +36,18 @@ namespace {
 // state is process-wide; NcursesTerminal sets it up and takes it down.
 volatile std::sig_atomic_t g_ending_signal = 0;
 volatile std::sig_atomic_t g_resized = 0;
+volatile std::sig_atomic_t g_stop_asked = 0;  // SIGTSTP: give the terminal back, then stop
+volatile std::sig_atomic_t g_continued = 0;   // SIGCONT: take the terminal again
 volatile int g_wake_fd = -1;
 
 void on_signal(int sig) {
   int saved_errno = errno;
   if (sig == SIGWINCH)
     g_resized = 1;
+  else if (sig == SIGTSTP)
+    g_stop_asked = 1;
+  else if (sig == SIGCONT)
+    g_continued = 1;
   else
     g_ending_signal = sig;
   if (g_wake_fd >= 0) {
@@ -48,39 +57,23 @@ void on_signal(int sig) {
   errno = saved_errno;
 }
 
-constexpr std::array kCaughtSignals{SIGTERM, SIGHUP, SIGINT, SIGWINCH};
+constexpr std::array kCaughtSignals{SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
 
-constexpr int kEsc = 27;
 constexpr int kEscDelayMs = 25;
 
-// The mouse is read from xterm's reports by the program itself: curses merges a press
-// and a release that arrive in one read into one event (and several clicks into one),
-// so a quick click would be lost. SGR reports (mode 1006) are asked for; a terminal
-// that knows only the old encoding sends that, and both are read.
-constexpr int kSgrMouseKey = 0x7F00;  // curses key codes for the two report starts
-constexpr int kX10MouseKey = 0x7F01;
+// The mouse is read from xterm's reports by the key decoder: SGR reports (mode 1006) are
+// asked for; a terminal that knows only the old encoding sends that, and both are read.
 constexpr const char* kMouseOn = "\033[?1000h\033[?1006h";
 constexpr const char* kMouseOff = "\033[?1006l\033[?1000l";
-constexpr int kReportWaitMs = 50;  // for the rest of a report split across reads
 
-// Curses key codes with a scan code of their own; every other curses key becomes
-// scan::Unknown. The keypad's corner keys (numeric keypad without Num Lock) act as
-// the keys printed on them.
-struct KeyCode {
-  int curses;
-  std::uint8_t scan;
-};
-constexpr KeyCode kKeyCodes[] = {
-    {KEY_F(1), scan::F1},       {KEY_F(2), scan::F2},     {KEY_F(3), scan::F3},
-    {KEY_F(4), scan::F4},       {KEY_F(5), scan::F5},     {KEY_F(6), scan::F6},
-    {KEY_F(7), scan::F7},       {KEY_F(8), scan::F8},     {KEY_F(9), scan::F9},
-    {KEY_F(10), scan::F10},     {KEY_HOME, scan::Home},   {KEY_A1, scan::Home},
-    {KEY_UP, scan::Up},         {KEY_PPAGE, scan::PgUp},  {KEY_A3, scan::PgUp},
-    {KEY_LEFT, scan::Left},     {KEY_RIGHT, scan::Right}, {KEY_END, scan::End},
-    {KEY_C1, scan::End},        {KEY_DOWN, scan::Down},   {KEY_NPAGE, scan::PgDn},
-    {KEY_C3, scan::PgDn},       {KEY_IC, scan::Ins},      {KEY_DC, scan::Del},
-    {KEY_BTAB, scan::ShiftTab},
-};
+/// The keys of the terminal's description, each with the key it is read as.
+std::vector<KeySequence> described_keys();
+
+/// Whether the description can put the cursor anywhere on the screen.
+bool addresses_cursor();
+
+/// Sends the cursor to a cell of the terminal (0-based), through the curses buffer.
+void send_cursor_to(int row, int col);
 
 // Line-drawing fallback outside a UTF-8 locale: the lines a code page 437 box
 // character joins (up, down, left, right) pick the nearest single-line ACS glyph.
@@ -179,10 +172,12 @@ bool choose_utf8_locale() {
 
 }  // namespace
 
-// curses reads the keys and sets the terminal's modes; the screen is drawn by a
-// TerminalWriter from the terminal's description, which keeps the terminal's
-// attributes and cursor from one update to the next instead of resetting them as
-// curses does at the end of every refresh.
+// curses sets the terminal's modes and reads its description; the screen is drawn by
+// a TerminalWriter from that description, which keeps the terminal's attributes and
+// cursor from one update to the next instead of resetting them as curses does at the
+// end of every refresh. The keys are read from standard input by a KeyDecoder: curses
+// reads wide characters through the C library, which loses the input after a byte that
+// is not UTF-8.
 struct NcursesTerminal::Impl {
   SCREEN* screen = nullptr;
   bool utf8 = false;
@@ -190,6 +185,7 @@ struct NcursesTerminal::Impl {
   bool mouse_reporting = false;       // switched on with the first screen drawn
   const char* reset_shape = nullptr;  // terminfo Se
   std::optional<TerminalWriter> writer;
+  std::optional<KeyDecoder> decoder;
   int rows = 0, cols = 0;  // the terminal's size
 
   ScreenModel wanted;  // the last model given to render
@@ -197,7 +193,9 @@ struct NcursesTerminal::Impl {
   bool too_small = false;
   bool hung_up = false;
   bool input_ready = false;  // the last wait saw bytes waiting: reading them cannot block
-  std::deque<InputEvent> pending;
+  // Keys typed while the terminal is too small to show the screen: they act once it
+  // is shown again.
+  std::deque<Key> held;
 
   int wake_read = -1;
   int wake_write = -1;
@@ -209,16 +207,21 @@ struct NcursesTerminal::Impl {
   void install_signals();
   void remove_signals();
   void keep_normal_screen();
+  void refuse_terminal(const std::string& why);
+  void start_writer();
   void draw(const ScreenModel& model);
   void repaint();
   void after_update();
   void send_pending();
   void show_too_small();
   void take_new_size();
-  std::optional<InputEvent> from_key_code(wint_t code);
-  std::optional<InputEvent> after_escape();
-  std::optional<int> report_char();
-  void read_mouse_report(int key_code);
+  void handle_signals();
+  void leave_screen_modes();
+  void stop();
+  void take_terminal_again();
+  bool something_waiting() const;
+  bool read_input(int wait_ms);
+  std::optional<InputEvent> admit(const InputEvent& event);
 };
 
 NcursesTerminal::Impl::Impl() {
@@ -235,42 +238,51 @@ NcursesTerminal::Impl::Impl() {
 
   screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
-    const char* term = std::getenv("TERM");
     remove_signals();
-    throw TerminalUnavailable(std::string("Terminal nicht nutzbar: TERM=") +
-                              (term ? term : "(nicht gesetzt)"));
+    refuse_terminal("");
+  }
+  if (!addresses_cursor()) {
+    // Nothing was drawn yet: the modes curses set are all there is to take back.
+    reset_shell_mode();
+    delscreen(screen);
+    screen = nullptr;
+    remove_signals();
+    refuse_terminal(" (ohne Cursor-Adressierung)");
   }
   keep_normal_screen();
   raw();  // Ctrl+C, Ctrl+S, Ctrl+Z arrive as characters
   noecho();
   nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  scrollok(stdscr, FALSE);
-  leaveok(stdscr, FALSE);
-  set_escdelay(kEscDelayMs);
+  keypad(stdscr, TRUE);  // the keys send what the description says
 
   rows = LINES;
   cols = COLS;
-  writer.emplace(read_caps(), glyph_table(utf8), rows, cols);
+  start_writer();
+  decoder.emplace(described_keys());
 
   // A terminal whose description has mouse reports gets the mouse.
-  if (char* kmous = tigetstr(const_cast<char*>("kmous")); valid_capability(kmous)) {
-    mouse = define_key("\033[<", kSgrMouseKey) == OK && define_key("\033[M", kX10MouseKey) == OK;
-  }
+  mouse = valid_capability(tigetstr(const_cast<char*>("kmous")));
 
   if (char* se = tigetstr(const_cast<char*>("Se")); valid_capability(se)) reset_shape = se;
 
   repaint();
 }
 
+void NcursesTerminal::Impl::refuse_terminal(const std::string& why) {
+  const char* term = std::getenv("TERM");
+  throw TerminalUnavailable(std::string("Terminal nicht nutzbar: TERM=") +
+                            (term ? term : "(nicht gesetzt)") + why);
+}
+
+// What the terminal shows and which attributes it has are not known to a new writer:
+// its first draw paints the terminal whole.
+void NcursesTerminal::Impl::start_writer() {
+  writer.emplace(read_caps(), glyph_table(utf8), rows, cols);
+}
+
 NcursesTerminal::Impl::~Impl() {
   if (screen != nullptr) {
-    writer->restore();
-    if (mouse_reporting) writer->append(kMouseOff);
-    if (reset_shape != nullptr && writer->shape_set()) writer->append(reset_shape);
-    send_pending();
+    leave_screen_modes();
     endwin();  // also ends the keypad mode
     // endwin leaves the cursor on the last row; the cleared screen starts at the top.
     if (char* home = tigetstr(const_cast<char*>("home")); valid_capability(home)) send_now(home);
@@ -378,106 +390,104 @@ void NcursesTerminal::Impl::take_new_size() {
   repaint();
 }
 
-/// The next character of a mouse report, waiting a little for one split off.
-std::optional<int> NcursesTerminal::Impl::report_char() {
-  for (int tries = 0; tries < 2; ++tries) {
-    wint_t wc = 0;
-    int rc = wget_wch(stdscr, &wc);
-    if (rc == OK) return static_cast<int>(wc);
-    if (rc == KEY_CODE_YES) return std::nullopt;
+// Attributes, cursor, mouse and cursor shape as the terminal had them before.
+void NcursesTerminal::Impl::leave_screen_modes() {
+  writer->restore();
+  if (mouse_reporting) writer->append(kMouseOff);
+  mouse_reporting = false;
+  if (reset_shape != nullptr && writer->shape_set()) writer->append(reset_shape);
+  send_pending();
+}
+
+void NcursesTerminal::Impl::handle_signals() {
+  if (g_ending_signal != 0) throw TerminalClosed{g_ending_signal};
+  if (hung_up) throw TerminalClosed{0};
+  if (g_stop_asked != 0) stop();
+  if (g_continued != 0) take_terminal_again();
+  if (g_resized != 0) take_new_size();
+}
+
+// A job-control stop: the shell gets the terminal as it gave it, the cursor below the
+// screen for what it writes, and the program stops until it is continued.
+void NcursesTerminal::Impl::stop() {
+  g_stop_asked = 0;
+  leave_screen_modes();
+  send_cursor_to(rows - 1, 0);
+  reset_shell_mode();  // also ends the keypad mode
+  struct sigaction stop_now {
+  }, ours{};
+  stop_now.sa_handler = SIG_DFL;
+  sigemptyset(&stop_now.sa_mask);
+  sigaction(SIGTSTP, &stop_now, &ours);
+  ::raise(SIGTSTP);  // returns once continued (at once where no shell could continue it)
+  sigaction(SIGTSTP, &ours, nullptr);
+  g_continued = 1;
+}
+
+// After a stop the shell had the terminal: its modes, attributes and contents are the
+// shell's. Raw mode again, and the screen repainted whole at the size it has now.
+void NcursesTerminal::Impl::take_terminal_again() {
+  g_continued = 0;
+  reset_prog_mode();
+  keypad(stdscr, TRUE);
+  start_writer();
+  take_new_size();
+}
+
+bool NcursesTerminal::Impl::something_waiting() const {
+  return decoder->has_events() || (!too_small && !held.empty()) || g_ending_signal != 0 ||
+         g_resized != 0 || g_stop_asked != 0 || g_continued != 0 || hung_up;
+}
+
+// Reads what the terminal sent into the decoder, waiting at most wait_ms for it; false
+// when nothing came. One read takes all that is there.
+bool NcursesTerminal::Impl::read_input(int wait_ms) {
+  if (hung_up) return false;
+  if (!input_ready) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
     pollfd fd{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&fd, 1, kReportWaitMs) <= 0) return std::nullopt;
-  }
-  return std::nullopt;
-}
-
-// SGR: "ESC [ <" button ";" column ";" row, then "M" for a press or "m" for a release.
-// The old encoding: "ESC [ M" and three characters, each the value plus 32; button 3
-// there means "released" without saying which.
-void NcursesTerminal::Impl::read_mouse_report(int key_code) {
-  int button_code = 0, col = 0, row = 0;
-  bool press = true;
-  if (key_code == kSgrMouseKey) {
-    int fields[3] = {0, 0, 0};
-    int n = 0;
     for (;;) {
-      auto c = report_char();
-      if (!c) return;  // broken off: dropped
-      if (*c >= '0' && *c <= '9' && n < 3) {
-        fields[n] = std::min(fields[n] * 10 + (*c - '0'), 9999);
-      } else if (*c == ';' && n < 2) {
-        ++n;
-      } else if ((*c == 'M' || *c == 'm') && n == 2) {
-        press = *c == 'M';
-        break;
-      } else {
-        return;
-      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      const int ready = ::poll(&fd, 1, static_cast<int>(std::max<long>(left.count(), 0)));
+      if (ready > 0) break;
+      // A signal (a resize) does not cut the wait for the rest of a sequence short.
+      if (ready < 0 && errno == EINTR && left.count() > 0) continue;
+      return false;
     }
-    button_code = fields[0], col = fields[1], row = fields[2];
-  } else {
-    int values[3];
-    for (int& v : values) {
-      auto c = report_char();
-      if (!c) return;
-      v = *c - 32;
-    }
-    button_code = values[0], col = values[1], row = values[2];
-    if ((button_code & 3) == 3) {
-      if (too_small) return;
-      pending.push_back(MouseEvent{MouseEvent::Kind::Release, 1, row, col});
-      pending.push_back(MouseEvent{MouseEvent::Kind::Release, 3, row, col});
-      return;
+    if ((fd.revents & POLLIN) == 0) {
+      hung_up = true;
+      return false;
     }
   }
-  // Modifier keys do not matter; moves and the wheel are not buttons 1 and 3.
-  int button = button_code & ~(4 | 8 | 16);
-  if (too_small || (button != 0 && button != 2)) return;
-  pending.push_back(MouseEvent{press ? MouseEvent::Kind::Press : MouseEvent::Kind::Release,
-                               button == 0 ? 1 : 3, row, col});
+  input_ready = false;
+  char buffer[4096];
+  const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+  if (n > 0) {
+    decoder->feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    return true;
+  }
+  if (n == 0 || (errno != EINTR && errno != EAGAIN)) hung_up = true;
+  return false;
 }
 
-std::optional<InputEvent> NcursesTerminal::Impl::from_key_code(wint_t code) {
-  switch (code) {
-    case kSgrMouseKey:
-    case kX10MouseKey:
-      read_mouse_report(static_cast<int>(code));
-      return std::nullopt;
-    case KEY_RESIZE:
-      take_new_size();
-      return std::nullopt;
-    case KEY_ENTER:
-      return Key::character(key::Enter);
-    case KEY_BACKSPACE:
-      return Key::character(key::Backspace);
-    default:
-      break;
-  }
-  for (const auto& k : kKeyCodes)
-    if (static_cast<wint_t>(k.curses) == code) return Key::extended(k.scan);
-  return Key::extended(scan::Unknown);
-}
-
-// An Esc with further input right behind it was sent by a key (Alt+letter, a sequence
-// curses does not know): it is one unknown key, never Esc. curses has waited
-// ESCDELAY for a continuation already, so a lone Esc is one with nothing behind it.
-std::optional<InputEvent> NcursesTerminal::Impl::after_escape() {
-  wint_t next = 0;
-  int rc = wget_wch(stdscr, &next);
-  if (rc == ERR) return Key::character(key::Esc);
-  if (rc == KEY_CODE_YES) {
-    if (next == kSgrMouseKey || next == kX10MouseKey || next == KEY_RESIZE) {
-      if (auto event = from_key_code(next)) pending.push_back(*event);
-      return Key::character(key::Esc);
+// Nothing acts on a screen the user cannot see. While the terminal is too small, keys
+// wait and clicks are dropped; only Esc acts at once, so that the program can always
+// be left. The keys typed before that Esc were meant for the screen it leaves: they are
+// dropped with a beep, never acted on unseen nor on the screen it goes back to.
+std::optional<InputEvent> NcursesTerminal::Impl::admit(const InputEvent& event) {
+  if (!too_small) return event;
+  const Key* k = std::get_if<Key>(&event);
+  if (k == nullptr) return std::nullopt;
+  if (*k == Key::character(key::Esc)) {
+    if (!held.empty()) {
+      held.clear();
+      ::beep();
     }
-    return Key::extended(scan::Unknown);
+    return event;
   }
-  if (next == '[' || next == 'O') {
-    // The rest of a control sequence: parameters and intermediates, then one final byte.
-    while (wget_wch(stdscr, &next) == OK && next >= 0x20 && next <= 0x3F) {
-    }
-  }
-  return Key::extended(scan::Unknown);
+  held.push_back(*k);
+  return std::nullopt;
 }
 
 void NcursesTerminal::require_terminal() {
@@ -495,58 +505,34 @@ void NcursesTerminal::render(const ScreenModel& model) {
 
 std::optional<InputEvent> NcursesTerminal::poll_event() {
   Impl& t = *impl_;
-  if (g_ending_signal != 0) throw TerminalClosed{g_ending_signal};
-  if (t.hung_up) throw TerminalClosed{0};
-  if (g_resized != 0) t.take_new_size();
+  t.handle_signals();
   for (;;) {
-    if (!t.pending.empty()) {
-      InputEvent event = t.pending.front();
-      t.pending.pop_front();
-      return event;
+    if (!t.too_small && !t.held.empty()) {
+      Key k = t.held.front();
+      t.held.pop_front();
+      return k;
     }
-    wint_t wc = 0;
-    int rc;
-    if (t.input_ready) {
-      // Bytes are waiting: read them without curses looking first whether there are any.
-      t.input_ready = false;
-      nodelay(stdscr, FALSE);
-      rc = wget_wch(stdscr, &wc);
-      nodelay(stdscr, TRUE);
-    } else {
-      rc = wget_wch(stdscr, &wc);
-    }
-    if (rc == ERR) return std::nullopt;
-    if (rc == KEY_CODE_YES) {
-      if (auto event = t.from_key_code(wc)) return event;
+    if (auto event = t.decoder->next()) {
+      if (auto admitted = t.admit(*event)) return admitted;
       continue;
     }
-    switch (wc) {
-      case kEsc:
-        return t.after_escape();
-      case '\r':
-      case '\n':
-        return Key::character(key::Enter);
-      case 127:
-      case '\b':
-        return Key::character(key::Backspace);
-      case 0:
-        return Key::extended(scan::Unknown);
-      default:
-        break;
-    }
-    if (wc < 0x20) return Key::character(static_cast<std::uint8_t>(wc));
-    // A character without a code page 437 code is ignored.
-    if (auto code = unicode_to_cp437(static_cast<char32_t>(wc))) return Key::character(*code);
+    if (t.read_input(0)) continue;
+    if (!t.decoder->incomplete()) return std::nullopt;
+    // The start of a sequence: the rest of it comes within the Esc delay, or it is
+    // decoded as it stands.
+    if (!t.read_input(kEscDelayMs)) t.decoder->timed_out();
   }
 }
 
 void NcursesTerminal::wait_event() {
   Impl& t = *impl_;
-  if (!t.pending.empty() || g_ending_signal != 0 || g_resized != 0 || t.hung_up) return;
+  if (t.something_waiting()) return;
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {t.wake_read, POLLIN, 0}};
-  if (::poll(fds, 2, -1) < 0) return;  // interrupted by a signal: the caller looks again
-  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) t.hung_up = true;
-  t.input_ready = (fds[0].revents & POLLIN) != 0 && !t.hung_up;
+  const int timeout = t.decoder->incomplete() ? kEscDelayMs : -1;
+  if (::poll(fds, 2, timeout) < 0) return;  // interrupted by a signal: the caller looks again
+  if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN))
+    t.hung_up = true;
+  t.input_ready = (fds[0].revents & POLLIN) != 0;
   if (fds[1].revents & POLLIN) {
     char drain[64];
     while (::read(t.wake_read, drain, sizeof drain) > 0) {
@@ -575,6 +561,28 @@ namespace {
 void send_now(const char* cap) {
   tputs(cap, 1, std::putchar);
   std::fflush(stdout);
+}
+
+void send_cursor_to(int row, int col) {
+  if (cursor_address != nullptr) send_now(tiparm(cursor_address, row, col));
+}
+
+bool addresses_cursor() {
+  return valid_capability(cursor_address);
+}
+
+std::vector<KeySequence> described_keys() {
+  // Every key the description names; those without a code of their own are unknown
+  // extended keys, as curses would deliver them. kmous starts the mouse reports.
+  std::vector<const char*> keys;
+  for (int i = 0; strnames[i] != nullptr; ++i)
+    if (strnames[i][0] == 'k' && std::strcmp(strnames[i], "kmous") != 0)
+      keys.push_back(strnames[i]);
+  auto capability = [](const char* name) {
+    char* s = tigetstr(const_cast<char*>(name));
+    return valid_capability(s) ? std::string(s) : std::string();
+  };
+  return described_key_sequences(capability, keys);
 }
 
 }  // namespace
