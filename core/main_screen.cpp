@@ -129,6 +129,29 @@ bool run_legend_line(App& app, const MainActions& actions, const LegendLine& lin
   return true;
 }
 
+/// Asked while another program keeps VELMOR.DAT locked; true: try the operation again.
+bool ask_to_try_again(Windows& win) {
+  // Enter takes the first button; Esc, like the second, gives the operation up.
+  constexpr std::string_view kBusy =
+      "|VELMOR.DAT wird gerade von einem anderen Programm benutzt.|"
+      "Enter = nochmal versuchen   Esc = abbrechen";
+  return win.alert_box(4, kBusy, 8, 10, 12, 70, "Nochmal", "Abbrechen", "") == 1;
+}
+
+/// Runs a mask or a trip entry key; false when it gave up an operation on the busy file.
+/// Then the mask is left as Esc leaves it, without storing: its windows close and the
+/// main screen stands whole again, with the trip fields as they were typed.
+template <class Run>
+bool run_unless_busy(App& app, Run&& run) {
+  try {
+    run();
+    return true;
+  } catch (const StoreBusy&) {
+    app.win.win_close(0);
+    return false;
+  }
+}
+
 bool is_trip_entry_key(Key k) {
   if (!k.is_extended()) return true;  // Enter, Backspace, every character; Esc is taken before
   switch (k.scan) {
@@ -165,6 +188,13 @@ void show_employer_line(App& app) {
 
 void run_main_screen(App& app, const MainActions& actions) {
   Console& con = app.con;
+  // The masks run from here, so the question about a busy file is asked as long as
+  // the main screen runs.
+  struct BusyPrompt {
+    Store& store;
+    ~BusyPrompt() { store.set_busy_prompt(nullptr); }
+  } busy_prompt{app.store};
+  app.store.set_busy_prompt([&app] { return ask_to_try_again(app.win); });
   set_up(app);
   int current_field = 1;
 
@@ -184,11 +214,13 @@ void run_main_screen(App& app, const MainActions& actions) {
       if (auto k = con.read_key()) {
         if (k->is(key::Esc)) return;
         if (const LegendLine* line = legend_for_key(*k)) {
-          run_legend_line(app, actions, *line, current_field, false);
+          run_unless_busy(app, [&] { run_legend_line(app, actions, *line, current_field, false); });
           pass_ends = true;
         } else if (is_trip_entry_key(*k)) {
-          if (actions.trip_entry_key) actions.trip_entry_key(app, current_field, *k);
-          pass_ends = moves_field(*k);
+          bool done = true;
+          if (actions.trip_entry_key)
+            done = run_unless_busy(app, [&] { actions.trip_entry_key(app, current_field, *k); });
+          pass_ends = !done || moves_field(*k);
         } else {
           con.beep();
         }
@@ -198,7 +230,10 @@ void run_main_screen(App& app, const MainActions& actions) {
       MouseState m = con.mouse_poll();
       if (m.left && m.col >= kLegendCol1 && m.col <= kLegendCol2) {
         if (const LegendLine* line = legend_at_row(m.row)) {
-          if (!run_legend_line(app, actions, *line, current_field, true)) return;
+          bool goes_on = true;
+          run_unless_busy(
+              app, [&] { goes_on = run_legend_line(app, actions, *line, current_field, true); });
+          if (!goes_on) return;
           con.end_held_press();  // the click acts once
           pass_ends = true;
           continue;

@@ -46,6 +46,10 @@ Ending run_screen(App& app, const MainActions& actions) {
     return {};
   } catch (const TerminalClosed& closed) {
     return {128 + (closed.signal != 0 ? closed.signal : SIGHUP), {}};
+  } catch (const StoreBusy&) {
+    // Only the main screen's first reading can get here: the masks take a busy file
+    // back to the main screen. Given up before there was a main screen, it ends as Esc.
+    return {kFailure, "VELMOR.DAT wird gerade von einem anderen Programm benutzt"};
   } catch (const StoreError& e) {
     // Whatever the mask was writing did not stay; the user learns it before the end.
     Ending ending{kFailure, std::string("Speicherfehler: ") + e.what()};

@@ -13,6 +13,8 @@ namespace velmor {
 
 namespace {
 
+constexpr int kBusyWaitMs = 2000;
+
 std::string quoted(std::string_view name) {
   return '"' + std::string(name) + '"';
 }
@@ -166,6 +168,9 @@ Store::Impl::Impl(FileLock file_lock, Database database)
     : lock(std::move(file_lock)), db(std::move(database)) {
   for (const TableDef& def : table_defs())
     sql[static_cast<std::size_t>(def.table)] = table_sql(def);
+  // Another SQLite client (a backup, the sqlite3 shell) may hold the file for a moment:
+  // each lock is waited for this long before the operation counts as busy.
+  sqlite3_busy_timeout(db.raw(), kBusyWaitMs);
 }
 
 Position Store::Impl::row_position(Table t, const Query& q) {
@@ -257,9 +262,11 @@ Store::Store(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Store::~Store() = default;
 
 std::int32_t Store::row_count(Table t) {
-  auto q = impl_->db.query(impl_->sql_of(t).count);
-  q.step();
-  return static_cast<std::int32_t>(q.int64(0));
+  return impl_->attempt([&] {
+    auto q = impl_->db.query(impl_->sql_of(t).count);
+    q.step();
+    return static_cast<std::int32_t>(q.int64(0));
+  });
 }
 
 void Store::set_index(Table t, std::string_view index_name) {
@@ -269,20 +276,31 @@ void Store::set_index(Table t, std::string_view index_name) {
         orders[i].index != nullptr ? std::string_view(orders[i].index->name) : "";
     if (name.size() == index_name.size() &&
         ::strncasecmp(name.data(), index_name.data(), name.size()) == 0) {
-      impl_->of(t).order = i;
-      move_first(t);
+      TableState& state = impl_->of(t);
+      const std::size_t before = state.order;
+      state.order = i;
+      try {
+        move_first(t);
+      } catch (...) {
+        state.order = before;  // the position is still one of the old order
+        throw;
+      }
       return;
     }
   }
   throw IndexNotFound("no index " + std::string(index_name) + " on " + table_name(t));
 }
 
+// A positioning changes the position only once its statement has stepped, so a busy
+// one can run again.
 void Store::move_first(Table t) {
-  impl_->position_by(t, impl_->order_of(t).first, false, Position::AfterLast);
+  impl_->attempt(
+      [&] { impl_->position_by(t, impl_->order_of(t).first, false, Position::AfterLast); });
 }
 
 void Store::move_last(Table t) {
-  impl_->position_by(t, impl_->order_of(t).last, false, Position::BeforeFirst);
+  impl_->attempt(
+      [&] { impl_->position_by(t, impl_->order_of(t).last, false, Position::BeforeFirst); });
 }
 
 void Store::move_next(Table t) {
@@ -290,7 +308,7 @@ void Store::move_next(Table t) {
     case Position::BeforeFirst:
       return move_first(t);
     case Position::Row:
-      return impl_->step_forward(t);
+      return impl_->attempt([&] { impl_->step_forward(t); });
     case Position::AfterLast:
       return;
   }
@@ -301,7 +319,8 @@ void Store::move_previous(Table t) {
     case Position::AfterLast:
       return move_last(t);
     case Position::Row:
-      return impl_->position_by(t, impl_->order_of(t).previous, true, Position::BeforeFirst);
+      return impl_->attempt(
+          [&] { impl_->position_by(t, impl_->order_of(t).previous, true, Position::BeforeFirst); });
     case Position::BeforeFirst:
       return;
   }
@@ -310,30 +329,32 @@ void Store::move_previous(Table t) {
 bool Store::at_end(Table t) {
   const Position::Kind kind = impl_->of(t).pos.kind;
   if (kind == Position::AfterLast) return true;
-  return kind == Position::BeforeFirst && impl_->empty(t);
+  return kind == Position::BeforeFirst && impl_->attempt([&] { return impl_->empty(t); });
 }
 
 bool Store::at_beginning(Table t) {
   const Position::Kind kind = impl_->of(t).pos.kind;
   if (kind == Position::BeforeFirst) return true;
-  return kind == Position::AfterLast && impl_->empty(t);
+  return kind == Position::AfterLast && impl_->attempt([&] { return impl_->empty(t); });
 }
 
 void Store::seek_equal(Table t, std::string_view key) {
   const OrderSql& order = impl_->order_of(t);
   if (order.index == nullptr)
     throw IndexNotFound(std::string("no current index on ") + table_name(t));
-  // The key text holds the key columns one after the other, each at its width.
-  auto q = impl_->db.query(order.seek);
-  std::size_t offset = 0;
-  for (std::size_t i = 0; i < order.index->key.size(); ++i) {
-    const std::size_t width = order.index->key[i].width;
-    const std::string_view part =
-        offset < key.size() ? key.substr(offset, width) : std::string_view();
-    q.bind_text(static_cast<int>(i + 1), cp437_to_utf8(fixed_width(part, width)));
-    offset += width;
-  }
-  impl_->position_from(t, q, Position::AfterLast);
+  impl_->attempt([&] {
+    // The key text holds the key columns one after the other, each at its width.
+    auto q = impl_->db.query(order.seek);
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < order.index->key.size(); ++i) {
+      const std::size_t width = order.index->key[i].width;
+      const std::string_view part =
+          offset < key.size() ? key.substr(offset, width) : std::string_view();
+      q.bind_text(static_cast<int>(i + 1), cp437_to_utf8(fixed_width(part, width)));
+      offset += width;
+    }
+    impl_->position_from(t, q, Position::AfterLast);
+  });
 }
 
 template <class R>
@@ -382,40 +403,42 @@ void Store::retrieve_row(ReiseRecord& r) {
   retrieve(*impl_, r);
 }
 void Store::insert_row(const AGRecord& r) {
-  insert(*impl_, r);
+  impl_->change([&] { insert(*impl_, r); });
 }
 void Store::insert_row(const ANRecord& r) {
-  insert(*impl_, r);
+  impl_->change([&] { insert(*impl_, r); });
 }
 void Store::insert_row(const KSRecord& r) {
-  insert(*impl_, r);
+  impl_->change([&] { insert(*impl_, r); });
 }
 void Store::insert_row(const ReiseRecord& r) {
-  insert(*impl_, r);
+  impl_->change([&] { insert(*impl_, r); });
 }
 void Store::update_row(const AGRecord& r) {
-  update(*impl_, r);
+  impl_->change([&] { update(*impl_, r); });
 }
 void Store::update_row(const ANRecord& r) {
-  update(*impl_, r);
+  impl_->change([&] { update(*impl_, r); });
 }
 void Store::update_row(const KSRecord& r) {
-  update(*impl_, r);
+  impl_->change([&] { update(*impl_, r); });
 }
 void Store::update_row(const ReiseRecord& r) {
-  update(*impl_, r);
+  impl_->change([&] { update(*impl_, r); });
 }
 
 void Store::delete_row(Table t) {
   const std::int64_t rowid = impl_->current_rowid(t);
-  {
-    auto q = impl_->db.query(impl_->sql_of(t).remove);
-    q.bind(1, rowid);
-    q.run();
-  }
-  if (sqlite3_changes(impl_->db.raw()) != 1) no_current_row(t);
-  // The deleted row's key still marks the place: the row after it becomes current.
-  impl_->position_by(t, impl_->order_of(t).next, true, Position::AfterLast);
+  impl_->change([&] {
+    {
+      auto q = impl_->db.query(impl_->sql_of(t).remove);
+      q.bind(1, rowid);
+      q.run();
+    }
+    if (sqlite3_changes(impl_->db.raw()) != 1) no_current_row(t);
+    // The deleted row's key still marks the place: the row after it becomes current.
+    impl_->position_by(t, impl_->order_of(t).next, true, Position::AfterLast);
+  });
 }
 
 void Store::renumber_trips() {
@@ -426,7 +449,7 @@ void Store::renumber_trips() {
   const std::string table = quoted(table_def(t).name);
   const std::string numbered = "(SELECT rowid AS id, row_number() OVER (ORDER BY " +
                                impl.order_of(t).order_by + ") AS k FROM " + table + ") AS n";
-  in_transaction([&] {
+  impl.change([&] {
     // Row after row in the order of the new numbers, each row that gets another number
     // takes it: where numbers only fall, as after a delete, none is taken twice on the
     // way. Where the unique SatzNrIndex refuses one, the statement is undone and the
@@ -456,58 +479,77 @@ void Store::renumber_trips() {
 }
 
 void Store::in_transaction(const std::function<void()>& fn) {
-  // A savepoint per call: an inner call joins the outer transaction, and only the
-  // outermost release makes the writes durable.
-  Impl& impl = *impl_;
+  impl_->attempt([&] { impl_->transaction(LockAtStart::Read, fn); });
+}
+
+void Store::set_busy_prompt(std::function<bool()> try_again) {
+  impl_->busy_prompt = std::move(try_again);
+}
+
+void Store::Impl::change(const std::function<void()>& write) {
+  attempt([&] { transaction(LockAtStart::Write, write); });
+}
+
+void Store::Impl::transaction(LockAtStart lock_at_start, const std::function<void()>& fn) {
+  // The outermost call is the transaction; an inner one is a savepoint in it, so that
+  // only the outermost commit makes the writes durable.
+  const bool outermost = transaction_depth == 0;
   // The positions to go back to; the rows read ahead are a cache, dropped on the way back.
   struct Saved {
     std::size_t order;
     Position pos;
   };
   std::array<Saved, 4> positions;
-  for (std::size_t i = 0; i < positions.size(); ++i)
-    positions[i] = {impl.state[i].order, impl.state[i].pos};
+  for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = {state[i].order, state[i].pos};
   auto restore = [&] {
     for (std::size_t i = 0; i < positions.size(); ++i) {
-      TableState& state = impl.state[i];
-      state.order = positions[i].order;
-      state.pos = positions[i].pos;
-      state.ahead.clear();
-      state.read_ahead = kFirstReadAhead;
+      TableState& table = state[i];
+      table.order = positions[i].order;
+      table.pos = positions[i].pos;
+      table.ahead.clear();
+      table.read_ahead = kFirstReadAhead;
     }
   };
-  impl.db.exec("SAVEPOINT velmor_change");
-  ++impl.transaction_depth;
+  if (outermost)
+    db.exec(lock_at_start == LockAtStart::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+  else
+    db.exec("SAVEPOINT velmor_change");
+  ++transaction_depth;
   auto undo = [&] {
     // The outermost call rolls the whole transaction back, so the file is not even touched.
-    if (impl.transaction_depth == 1) {
-      sqlite3_exec(impl.db.raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (outermost) {
+      sqlite3_exec(db.raw(), "ROLLBACK", nullptr, nullptr, nullptr);
     } else {
-      sqlite3_exec(impl.db.raw(), "ROLLBACK TO velmor_change", nullptr, nullptr, nullptr);
-      sqlite3_exec(impl.db.raw(), "RELEASE velmor_change", nullptr, nullptr, nullptr);
+      sqlite3_exec(db.raw(), "ROLLBACK TO velmor_change", nullptr, nullptr, nullptr);
+      sqlite3_exec(db.raw(), "RELEASE velmor_change", nullptr, nullptr, nullptr);
     }
-    --impl.transaction_depth;
+    --transaction_depth;
     restore();  // the positions of the rows as they are again
   };
   try {
+    // Locked for reading before fn runs: what fn reads can no longer be busy, only a
+    // write or the commit can.
+    if (outermost && lock_at_start == LockAtStart::Read)
+      db.query("SELECT 1 FROM sqlite_schema LIMIT 1").run();
     fn();
   } catch (...) {
     undo();
     throw;
   }
   char* error = nullptr;
-  const int rc = sqlite3_exec(impl.db.raw(), "RELEASE velmor_change", nullptr, nullptr, &error);
+  const int rc = sqlite3_exec(db.raw(), outermost ? "COMMIT" : "RELEASE velmor_change", nullptr,
+                              nullptr, &error);
   const std::string message = error != nullptr ? error : sqlite3_errstr(rc);
   sqlite3_free(error);
   if (rc != SQLITE_OK) {
-    // The commit failed (disk full, I/O): nothing of the change stays.
-    if (impl.transaction_depth == 1 && sqlite3_get_autocommit(impl.db.raw()) == 0)
-      sqlite3_exec(impl.db.raw(), "ROLLBACK", nullptr, nullptr, nullptr);
-    --impl.transaction_depth;
+    // The commit failed (disk full, I/O, a reader that stays): nothing of the change stays.
+    if (outermost && sqlite3_get_autocommit(db.raw()) == 0)
+      sqlite3_exec(db.raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+    --transaction_depth;
     restore();
     throw SqliteFailure("commit: " + message, rc);
   }
-  --impl.transaction_depth;
+  --transaction_depth;
 }
 
 }  // namespace velmor

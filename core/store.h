@@ -33,6 +33,11 @@ struct NoCurrentRow : StoreError {
 struct DuplicateKey : StoreError {
   using StoreError::StoreError;
 };
+/// Another program kept the file locked past the wait, and the operation was given up:
+/// none of its writes stayed, and the positions are those before it.
+struct StoreBusy : StoreError {
+  using StoreError::StoreError;
+};
 
 enum class Table { AG, AN, KS, Reise };
 
@@ -89,8 +94,16 @@ class Store {
 
   /// Runs the writes of fn as one transaction: all of them stay, or none (an exception
   /// from fn undoes them, restores the positions and passes on). A call inside another
-  /// joins it. Every write outside a transaction is durable when it returns.
+  /// joins it. Every write outside a transaction is durable when it returns. The file is
+  /// locked for reading from the start, so a transaction that only reads runs fn once;
+  /// one that writes runs fn again from its start when the prompt below says so, and
+  /// fn must leave outside the store nothing that running it again would repeat wrongly.
   void in_transaction(const std::function<void()>& fn);
+
+  /// Asked whenever another program keeps the file locked past a wait of about two
+  /// seconds: true runs the whole operation (or outermost transaction) again, false
+  /// gives it up with StoreBusy. Without a prompt every such operation is given up.
+  void set_busy_prompt(std::function<bool()> try_again);
 
   struct Impl;
 

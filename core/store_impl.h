@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <deque>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -65,6 +66,10 @@ struct TableState {
   int read_ahead = kFirstReadAhead;  ///< rows the next read ahead asks for
 };
 
+/// The lock a transaction takes at its start: a read lock, or at once the write lock
+/// (for a change known to write, so that it waits for another writer like a single write).
+enum class LockAtStart { Read, Write };
+
 struct Store::Impl {
   Impl(FileLock lock, Database db);
 
@@ -73,6 +78,28 @@ struct Store::Impl {
   std::array<TableSql, 4> sql;
   std::array<TableState, 4> state;
   int transaction_depth = 0;
+  std::function<bool()> busy_prompt;
+
+  /// Runs op, an operation that leaves nothing behind when it throws; while another
+  /// program keeps the file locked, op runs again as long as the prompt says so.
+  /// Inside a transaction op runs once: the outermost transaction is what is repeated,
+  /// since SQLite wants a transaction rolled back after a busy statement.
+  template <class Op>
+  decltype(auto) attempt(Op&& op) {
+    if (transaction_depth > 0) return op();
+    for (;;) {
+      try {
+        return op();
+      } catch (const SqliteFailure& failure) {
+        if (!failure.busy()) throw;
+        if (!busy_prompt || !busy_prompt()) throw StoreBusy(failure.what());
+      }
+    }
+  }
+  /// Runs fn as a transaction of its own, or inside the one that is open (see in_transaction).
+  void transaction(LockAtStart lock_at_start, const std::function<void()>& fn);
+  /// A write: its statements are one transaction, repeated whole while the file is busy.
+  void change(const std::function<void()>& write);
 
   TableState& of(Table t) { return state[static_cast<std::size_t>(t)]; }
   const TableSql& sql_of(Table t) const { return sql[static_cast<std::size_t>(t)]; }
