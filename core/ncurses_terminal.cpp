@@ -282,6 +282,8 @@ void NcursesTerminal::Impl::start_writer() {
 
 NcursesTerminal::Impl::~Impl() {
   if (screen != nullptr) {
+    // The last screen (cleared) could not be drawn: the line asking for room goes.
+    if (too_small) writer->show_line({});
     leave_screen_modes();
     endwin();  // also ends the keypad mode
     // endwin leaves the cursor on the last row; the cleared screen starts at the top.

@@ -281,6 +281,23 @@ void PtySession::signal_foreground(int sig) {
   if (pid_t group = ::tcgetpgrp(master_); group > 0) ::kill(-group, sig);
 }
 
+pid_t PtySession::foreground_group() const {
+  return master_ >= 0 ? ::tcgetpgrp(master_) : -1;
+}
+
+// The bytes wait on the program's side of the terminal, for its next read.
+int PtySession::unread_input() const {
+  if (master_ < 0) return -1;
+  const char* name = ::ptsname(master_);
+  if (name == nullptr) return -1;
+  const int fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int waiting = 0;
+  if (::ioctl(fd, FIONREAD, &waiting) != 0) waiting = -1;
+  ::close(fd);
+  return waiting;
+}
+
 void PtySession::hang_up() {
   if (master_ >= 0) ::close(master_);
   master_ = -1;

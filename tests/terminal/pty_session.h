@@ -122,6 +122,12 @@ class PtySession {
   const std::string& cannot_run_unprivileged() const { return cannot_run_unprivileged_; }
   bool running() const { return pid_ > 0 && !exited_; }
   pid_t pid() const { return pid_; }
+  /// The terminal's foreground process group (a shell's own once what it started has
+  /// ended or stopped), or -1 when there is no terminal.
+  pid_t foreground_group() const;
+  /// How many bytes sent to the terminal the program has not read yet, or -1 when that
+  /// cannot be told.
+  int unread_input() const;
 
   // Input.
   void send(std::string_view bytes);  ///< raw bytes, one write
