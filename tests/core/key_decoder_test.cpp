@@ -172,6 +172,8 @@ TEST(KeyDecoder, DecodesTextMouseReportsAndBrokenInputByteByByte) {
        {ch('x'), ch('y'), ch('z')}},
       {"a character broken off", {"\xC3"}, true, {}},
       {"a character broken off before Esc", {"\xE2\x82\033OP"}, false, {ext(scan::F1)}},
+      {"a Latin-1 letter inside a sequence", {"\033O\xE4x"}, false, {kUnknown, ch('x')}},
+      {"a stray byte after Esc (Alt)", {"\033\xFF", "x"}, false, {kUnknown, ch('x')}},
 
       {"a sequence split across reads", {"\033", "O", "P"}, false, {ext(scan::F1)}},
       {"a longer sequence split", {"\033[2", "1~"}, false, {ext(scan::F10)}},
