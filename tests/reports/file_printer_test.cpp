@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -180,6 +181,51 @@ TEST(FilePrinter, ALinkOfAnotherUserIsNotFollowed) {
     EXPECT_THROW(print_lines(printer, {"Anlage zur Reisekostenabrechnung"}), PrinterFault)
         << relative;
     EXPECT_EQ(contents(profile), "export PATH\n") << relative;
+  }
+}
+
+/// Prints one line to `prn` as the unprivileged user `uid`: true when it was printed,
+/// false on the printer's fault.
+std::optional<bool> prints_as(uid_t uid, const std::string& prn) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+    try {
+      FilePrinter printer(prn);
+      print_lines(printer, {"Anlage zur Reisekostenabrechnung"});
+      ::_exit(0);
+    } catch (const PrinterFault&) {
+      ::_exit(1);
+    }
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) > 1)
+    return std::nullopt;
+  return WEXITSTATUS(status) == 0;
+}
+
+// For a user who is not root: the user's own link and one of root's (an administrator's
+// link to the printer device) are followed, a third user's is not.
+TEST(FilePrinter, TheLinksOfTheUserAndOfRootAreFollowedAnotherUsersIsNot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give links to several users";
+  const uid_t user = 65534, other = 12345;
+  const struct {
+    const char* owner;
+    uid_t uid;
+    bool followed;
+  } cases[] = {{"the user", user, true}, {"root", 0, true}, {"another user", other, false}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::filesystem::permissions(dir.path, std::filesystem::perms::all);
+    const std::string target = dir.file("drucker"), prn = dir.file("VELMOR.PRN");
+    write_file(target, "");
+    ASSERT_EQ(::chown(target.c_str(), user, user), 0);
+    std::filesystem::create_symlink("drucker", prn);
+    ASSERT_EQ(::lchown(prn.c_str(), c.uid, c.uid), 0);
+    EXPECT_EQ(prints_as(user, prn), c.followed) << c.owner;
+    EXPECT_EQ(contents(target), c.followed ? "Anlage zur Reisekostenabrechnung\r\n" : "")
+        << c.owner;
   }
 }
 
