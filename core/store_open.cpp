@@ -193,6 +193,19 @@ bool judge_schema(const std::string& path, Database& db) {
   return finding.incomplete;
 }
 
+/// Reads the first row of each of the program's tables that the file holds, in insertion
+/// order, as the store does once it is open: a damaged table shows here, before a
+/// missing table would be added to the file.
+void read_first_rows(Database& db) {
+  for (const TableDef& table : table_defs()) {
+    auto present =
+        db.query("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    present.bind_text(1, table.name);
+    if (!present.step()) continue;
+    db.query("SELECT * FROM \"" + table.name + "\" ORDER BY rowid LIMIT 1").run();
+  }
+}
+
 /// The path as a file URI, so that SQLite takes parameters with it.
 std::string file_uri(const std::string& path) {
   std::string uri = path.starts_with('/') ? "file://" : "file:";
@@ -259,6 +272,7 @@ std::unique_ptr<Store> Store::open_database(const std::string& path) {
         // One read transaction for the whole judgement: the file is locked once.
         db.exec("BEGIN");
         incomplete = judge_schema(path, db);
+        read_first_rows(db);
         db.exec("COMMIT");
       }
       db.exec("PRAGMA journal_mode = DELETE");  // the database stays one file

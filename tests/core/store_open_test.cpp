@@ -104,6 +104,23 @@ void leave_wal(const std::string& path, const std::string& sql) {
   fs::remove(scratch);
 }
 
+/// Overwrites the root page of the table's b-tree with garbage: reading its rows fails.
+void damage_table(const std::string& path, const std::string& table) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE type = 'table' AND name = ?1",
+                     -1, &q, nullptr);
+  sqlite3_bind_text(q, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  const int page = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int(q, 0) : 0;
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+  ASSERT_GT(page, 1);
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(page - 1) * 4096);
+  file << std::string(4096, '\x5A');
+}
+
 /// The file and whatever lies beside it under SQLite's names, byte for byte.
 std::map<std::string, std::string> file_and_companions(const std::string& path) {
   std::map<std::string, std::string> found;
@@ -149,6 +166,13 @@ TEST(StoreOpen, AFileItRefusesStaysAsItWasWithItsJournalOrWal) {
          leave_wal(path, "CREATE TABLE ReiseTable (id INTEGER PRIMARY KEY, ort TEXT);");
        },
        "VELMOR.DAT-wal"},
+      {"our file with damaged trip days and without its employer table",
+       [](const std::string& path) {
+         Store::open_database(path)->insert_row(ANRecord{});
+         write_database(path, "DROP TABLE AGTable;");
+         damage_table(path, "ReiseTable");
+       },
+       "die Datei ist beschädigt"},
       {"our tables with every column declared INTEGER",
        [](const std::string& path) {
          write_database(path, tables_sql("INTEGER", "INTEGER") +
@@ -238,7 +262,8 @@ TEST(StoreOpen, AJournalThatNamesOtherFilesIsRefusedAndNoFileIsDeleted) {
   TempDir dir;
   const std::string path = dir.file("VELMOR.DAT");
   Store::open_database(path)->insert_row(ANRecord{});
-  const std::string decoy = dir.file("Briefe.txt");  // the user's, elsewhere
+  TempDir home;  // the user's files, in a directory of their own
+  const std::string decoy = home.file("Briefe.txt");
   write_file(decoy, "Sehr geehrte Damen und Herren,\n");
   write_file(path + "-journal",
              journal_naming(decoy, static_cast<std::uint32_t>(fs::file_size(path) / 4096)));
@@ -247,6 +272,7 @@ TEST(StoreOpen, AJournalThatNamesOtherFilesIsRefusedAndNoFileIsDeleted) {
   const std::string message = refusal(path);
   EXPECT_THAT(message, HasSubstr(path + "-journal"));
   EXPECT_THAT(message, HasSubstr("unverändert"));
+  ASSERT_TRUE(fs::exists(decoy));
   EXPECT_EQ(file_bytes(decoy), "Sehr geehrte Damen und Herren,\n");
   EXPECT_TRUE(file_and_companions(path) == before);
 }
