@@ -337,15 +337,29 @@ void NcursesTerminal::Impl::repaint() {
   // Without a model yet the first draw clears and paints the terminal.
 }
 
+// The longest of the lines that fits the terminal's width: a line cut off would show
+// a wrong size.
 void NcursesTerminal::Impl::show_too_small() {
   const std::string times = utf8 ? "\u00D7" : "x";
-  const std::string line = "Fenster zu klein: bitte mindestens 80" + times + "25 Zeichen (jetzt " +
-                           std::to_string(cols) + times + std::to_string(rows) + ")";
+  const std::string wanted = "80" + times + "25";
+  const std::string now = std::to_string(cols) + times + std::to_string(rows);
+  const std::string lines[] = {
+      "Fenster zu klein: bitte mindestens " + wanted + " Zeichen (jetzt " + now + ")",
+      "Fenster zu klein: mindestens " + wanted + " (jetzt " + now + ")",
+      "Zu klein: mind. " + wanted + " (jetzt " + now + ")",
+      "Zu klein: mind. " + wanted,
+      "mind. " + wanted,
+      wanted,
+  };
   std::vector<Glyph> glyphs;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    std::size_t n = (static_cast<unsigned char>(line[i]) & 0xE0) == 0xC0 ? 2 : 1;
-    glyphs.push_back(Glyph::of(std::string_view(line).substr(i, n)));
-    i += n - 1;
+  for (const std::string& line : lines) {
+    glyphs.clear();
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      std::size_t n = (static_cast<unsigned char>(line[i]) & 0xE0) == 0xC0 ? 2 : 1;
+      glyphs.push_back(Glyph::of(std::string_view(line).substr(i, n)));
+      i += n - 1;
+    }
+    if (static_cast<int>(glyphs.size()) <= cols) break;
   }
   writer->show_line(glyphs);
   after_update();

@@ -124,6 +124,34 @@ TEST(InputTerminal, KeysTypedIntoATooSmallTerminalActWhenTheScreenIsBack) {
   EXPECT_EQ(rows_in(s.file("VELMOR.DAT"), Table::Reise), 1);
 }
 
+// The line asking for room fits the terminal: cut off, it would show a wrong size.
+TEST(InputTerminal, ATooSmallTerminalIsToldItsSizeInALineThatFits) {
+  struct Case {
+    int rows, cols;
+    const char* line;
+  };
+  const Case cases[] = {
+      {20, 70, "Fenster zu klein: bitte mindestens 80×25 Zeichen (jetzt 70×20)"},
+      {15, 60, "Fenster zu klein: mindestens 80×25 (jetzt 60×15)"},
+      {10, 40, "Zu klein: mind. 80×25 (jetzt 40×10)"},
+      {5, 24, "Zu klein: mind. 80×25"},
+      {3, 10, "80×25"},
+  };
+  PtySession s;
+  s.start();
+  ASSERT_TRUE(wait_for_main_screen(s)) << s.dump();
+  for (const Case& c : cases) {
+    s.resize(c.rows, c.cols);
+    ASSERT_TRUE(s.wait_for([&] {
+      std::string row = s.row_text(1);
+      return row.substr(0, row.find_last_not_of(' ') + 1) == c.line;
+    })) << c.line
+        << s.dump();
+  }
+  s.key(TermKey::Esc);
+  EXPECT_EQ(s.wait_exit(), 0);
+}
+
 // Esc acts at once in a terminal too small for the screen, so that the program can
 // always be left: it leaves the mask without storing, or ends the program. Keys
 // waiting before it were meant for the screen it leaves: they are dropped with a beep.
