@@ -65,6 +65,9 @@ FileLock open_and_lock(const std::string& path, bool& created) {
     fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       const int error = errno;
+      // A link to nothing: the file it names is not made where the link leads.
+      if (error == EEXIST && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        refuse(path, "die Verknüpfung führt zu keiner Datei");
       refuse(path, error == EACCES || error == EPERM ? "das Verzeichnis ist schreibgeschützt"
                                                      : errno_reason(error));
     }

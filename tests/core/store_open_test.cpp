@@ -371,5 +371,15 @@ TEST(StoreOpen, ALinkIntoADirectoryItMayNotWriteIsRefused) {
   EXPECT_EQ(refusal_as_unprivileged(link), "");
 }
 
+TEST(StoreOpen, ALinkToNothingIsRefusedAndNothingIsMade) {
+  TempDir dir;
+  const std::string link = dir.file("VELMOR.DAT");
+  fs::create_symlink(dir.file("reisen.db"), link);
+  EXPECT_EQ(refusal(link),
+            link + " kann nicht geöffnet werden: die Verknüpfung führt zu keiner Datei.");
+  EXPECT_FALSE(fs::exists(dir.file("reisen.db")));
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
 }  // namespace
 }  // namespace velmor
