@@ -18,6 +18,10 @@ constexpr int kPanelDivider = 50;
 constexpr std::string_view kProductLine =
     "velmor - Dienstreisen erfassen, Tagegeld berechnen, Belege drucken";
 
+/// Shown when a mask that only reads has given up reading a file another program keeps
+/// locked.
+constexpr std::string_view kNotRead = "VELMOR.DAT konnte nicht gelesen werden: gesperrt";
+
 /// What a legend line does.
 enum class Kind { Mask, LastReading, End };
 /// When the pointer is hidden before the mask runs.
@@ -116,9 +120,19 @@ bool run_legend_line(App& app, const MainActions& actions, const LegendLine& lin
     case Kind::Mask:
       break;
   }
-  if (line.needs_trip_days && app.store.row_count(Table::Reise) == 0) {
-    app.win.show_message(cp("Noch keine Daten vorhanden"));
-    return true;
+  if (line.needs_trip_days) {
+    // The overviews and the print menu only read: one that cannot read says so.
+    try {
+      if (app.store.row_count(Table::Reise) == 0) {
+        app.win.show_message(cp("Noch keine Daten vorhanden"));
+        return true;
+      }
+    } catch (const StoreBusy&) {
+      app.win.show_message(kNotRead);
+      return true;
+    } catch (const StoreError& e) {
+      throw StoreReadFailed(e.what());
+    }
   }
   const auto& mask = actions.*line.mask;
   if (!mask) return true;

@@ -50,6 +50,15 @@ Ending run_screen(App& app, const MainActions& actions) {
     // Only the main screen's first reading can get here: the masks take a busy file
     // back to the main screen. Given up before there was a main screen, it ends as Esc.
     return {kFailure, "VELMOR.DAT wird gerade von einem anderen Programm benutzt"};
+  } catch (const StoreReadFailed& e) {
+    // A report or an overview could not read; it was writing nothing.
+    Ending ending{kFailure, std::string("Lesefehler: ") + e.what()};
+    try {
+      app.win.show_message("VELMOR.DAT konnte nicht gelesen werden");
+    } catch (const TerminalClosed& closed) {
+      ending.status = 128 + (closed.signal != 0 ? closed.signal : SIGHUP);
+    }
+    return ending;
   } catch (const StoreError& e) {
     // Whatever the mask was writing did not stay; the user learns it before the end.
     Ending ending{kFailure, std::string("Speicherfehler: ") + e.what()};

@@ -17,8 +17,9 @@ namespace velmor {
 /// A failed SQLite call that is no duplicate key, with SQLite's extended result code.
 struct SqliteFailure : StoreError {
   SqliteFailure(const std::string& message, int code) : StoreError(message), code(code) {}
-  /// Another connection held a lock the call needed, past the busy wait.
-  bool busy() const { return (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED; }
+  /// Another connection held a lock the call needed, past the busy wait. (SQLITE_LOCKED
+  /// is a conflict inside this connection, which no waiting for another program mends.)
+  bool busy() const { return (code & 0xFF) == SQLITE_BUSY; }
   int code;
 };
 

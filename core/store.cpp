@@ -13,8 +13,6 @@ namespace velmor {
 
 namespace {
 
-constexpr int kBusyWaitMs = 2000;
-
 std::string quoted(std::string_view name) {
   return '"' + std::string(name) + '"';
 }
@@ -170,7 +168,7 @@ Store::Impl::Impl(FileLock file_lock, Database database)
     sql[static_cast<std::size_t>(def.table)] = table_sql(def);
   // Another SQLite client (a backup, the sqlite3 shell) may hold the file for a moment:
   // each lock is waited for this long before the operation counts as busy.
-  sqlite3_busy_timeout(db.raw(), kBusyWaitMs);
+  sqlite3_busy_timeout(db.raw(), static_cast<int>(kBusyWait.count()));
 }
 
 Position Store::Impl::row_position(Table t, const Query& q) {
@@ -484,6 +482,10 @@ void Store::in_transaction(const std::function<void()>& fn) {
 
 void Store::set_busy_prompt(std::function<bool()> try_again) {
   impl_->busy_prompt = std::move(try_again);
+}
+
+void Store::set_busy_wait(std::chrono::milliseconds wait) {
+  sqlite3_busy_timeout(impl_->db.raw(), static_cast<int>(wait.count()));
 }
 
 void Store::Impl::change(const std::function<void()>& write) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +37,12 @@ struct DuplicateKey : StoreError {
 /// Another program kept the file locked past the wait, and the operation was given up:
 /// none of its writes stayed, and the positions are those before it.
 struct StoreBusy : StoreError {
+  using StoreError::StoreError;
+};
+/// A mask that only reads (a report, an overview) could not read the file for another
+/// reason than a lock; it wrote nothing. Thrown by such a mask, so that the program
+/// says that it could not read rather than that data were not stored.
+struct StoreReadFailed : StoreError {
   using StoreError::StoreError;
 };
 
@@ -100,10 +107,15 @@ class Store {
   /// fn must leave outside the store nothing that running it again would repeat wrongly.
   void in_transaction(const std::function<void()>& fn);
 
-  /// Asked whenever another program keeps the file locked past a wait of about two
-  /// seconds: true runs the whole operation (or outermost transaction) again, false
-  /// gives it up with StoreBusy. Without a prompt every such operation is given up.
+  /// Asked whenever another program keeps the file locked past the busy wait: true
+  /// runs the whole operation (or outermost transaction) again, false gives it up with
+  /// StoreBusy. Without a prompt every such operation is given up. The prompt is asked
+  /// with no transaction open, so the other program can go on meanwhile.
   void set_busy_prompt(std::function<bool()> try_again);
+  /// How long each lock another program holds is waited for before the prompt is
+  /// asked; kBusyWait unless changed. Bounded: a lock never freezes the program.
+  void set_busy_wait(std::chrono::milliseconds wait);
+  static constexpr std::chrono::milliseconds kBusyWait{2000};
 
   struct Impl;
 

@@ -70,6 +70,8 @@ constexpr std::string_view kOneMonth = "Es kann nur für einen Monat abgerechnet
 constexpr std::string_view kNotFound = "Name oder Firma nicht vorhanden";
 constexpr std::string_view kNoPrinter = "Drucker antwortet nicht";
 constexpr std::string_view kNothingToSettle = "Keine Verrechnung erfolgt";
+/// After the question about a file another program keeps locked was answered with Esc.
+constexpr std::string_view kNotRead = "VELMOR.DAT konnte nicht gelesen werden: gesperrt";
 
 /// What the menu keeps between the reports of one visit.
 struct MenuState {
@@ -129,12 +131,19 @@ int run_report(App& app, MenuState& state, Report report, const FieldTexts& text
     return stop(app, kOneMonth, 1);
   month_heading(from_date, state.from_heading);
   month_heading(to_date, state.to_heading);
-  if (!read_master_rows(app, report, report_name)) return stop(app, kNotFound, kName);
+  std::vector<ReiseRecord> days;
+  try {
+    if (!read_master_rows(app, report, report_name)) return stop(app, kNotFound, kName);
+    days = select_days(app.store, app.rec.reise, from_date, to_date, report_name);
+  } catch (const StoreBusy&) {
+    // Nothing printed; the period and the name stay for another try.
+    return stop(app, kNotRead, 1);
+  } catch (const StoreError& e) {
+    throw StoreReadFailed(e.what());  // a report writes nothing that could be lost
+  }
 
-  ReportInput input{
-      app.rec.ks,         app.rec.ag,
-      app.rec.an,         select_days(app.store, app.rec.reise, from_date, to_date, report_name),
-      state.from_heading, state.to_heading};
+  ReportInput input{app.rec.ks,      app.rec.ag,         app.rec.an,
+                    std::move(days), state.from_heading, state.to_heading};
   try {
     switch (report) {
       case Report::Statement:

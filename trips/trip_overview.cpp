@@ -43,6 +43,8 @@ constexpr int kWindow = 1;
 constexpr int kTextFg = 0, kTextBg = 7;
 constexpr int kFieldFg = 15, kFieldBg = 0;
 constexpr int kBottomRow = 23;
+/// After the question about a file another program keeps locked was answered with Esc.
+constexpr std::string_view kNotRead = "VELMOR.DAT konnte nicht gelesen werden: gesperrt";
 
 // ---- row layouts ----
 
@@ -163,11 +165,14 @@ class TripList {
   TripList(App& app, const ListLayout& layout, const TripCriteria& criteria)
       : app_(app), con_(app.con), store_(app.store), layout_(layout), criteria_(criteria) {}
 
-  /// Until Esc.
+  /// Until Esc, or until the file could not be read.
   void run() {
-    open();
-    begin_pass();
-    build_page();
+    if (!read([&] {
+          open();
+          begin_pass();
+          build_page();
+        }))
+      return;
     for (;;) {
       const Key k = con_.wait_key();
       if (k.is(key::Esc)) {
@@ -178,15 +183,21 @@ class TripList {
         if (takes_number()) {
           const std::string number = field_text(con_, layout_.number);
           if (number_value(number) > 0) {
-            change_trip(app_, number);
-            store_.set_index(Table::Reise, "DatumIndex");
-            begin_pass();
-            build_page();
+            change_trip(app_, number);  // writes: a change given up leaves the overview
+            if (!read([&] {
+                  store_.set_index(Table::Reise, "DatumIndex");
+                  begin_pass();
+                  build_page();
+                }))
+              return;
             continue;
           }
         }
-        if (store_.at_end(Table::Reise)) begin_pass();
-        build_page();
+        if (!read([&] {
+              if (store_.at_end(Table::Reise)) begin_pass();
+              build_page();
+            }))
+          return;
         continue;
       }
       if (takes_number()) type_number(k);
@@ -194,6 +205,22 @@ class TripList {
   }
 
  private:
+  /// Runs reads of the list. False when they were given up on a file another program
+  /// keeps locked: the list has said so and closed, as Esc closes it.
+  template <class Reads>
+  bool read(Reads&& reads) {
+    try {
+      reads();
+      return true;
+    } catch (const StoreBusy&) {
+      app_.win.show_message(kNotRead);
+      app_.win.win_close(kWindow);
+      return false;
+    } catch (const StoreError& e) {
+      throw StoreReadFailed(e.what());  // a list writes nothing that could be lost
+    }
+  }
+
   bool takes_number() const { return layout_.number.len > 0; }
 
   void open() {
