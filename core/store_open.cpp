@@ -132,13 +132,19 @@ bool judge_companions(const DatabasePaths& paths) {
   const std::string journal = paths.beside("-journal");
   const int fd = ::open(journal.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
-  bool hot = false, names_super = false;
+  bool hot = false, names_super = false, regular = false;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    regular = true;
     unsigned char first = 0;
     hot = ::pread(fd, &first, 1, 0) == 1 && first != 0;
     names_super = names_super_journal(fd, st.st_size);
   }
   ::close(fd);
+  // SQLite would open a FIFO there and wait for a writer that never comes.
+  if (!regular)
+    refuse(paths.given, "die Journaldatei " + journal +
+                            " ist keine normale Datei; sie und alle anderen Dateien bleiben "
+                            "unverändert");
   if (names_super)
     refuse(paths.given, "die Journaldatei " + journal +
                             " nennt ein Super-Journal mehrerer Datenbanken, wie velmor es nie "

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -369,6 +370,21 @@ TEST(StoreOpen, ALinkIntoADirectoryItMayNotWriteIsRefused) {
   // A link into a directory it may write is followed, and the journal goes there.
   fs::permissions(elsewhere, fs::perms::all);
   EXPECT_EQ(refusal_as_unprivileged(link), "");
+}
+
+// SQLite would open the FIFO to read the journal and wait there for a writer.
+TEST(StoreOpen, AJournalThatIsNoFileIsRefusedWithoutWaiting) {
+  TempDir dir;
+  const std::string path = dir.file("VELMOR.DAT");
+  Store::open_database(path)->insert_row(ANRecord{});
+  const std::string bytes = file_bytes(path);
+  ASSERT_EQ(::mkfifo((path + "-journal").c_str(), 0600), 0);
+
+  const std::string message = refusal(path);
+  EXPECT_THAT(message, HasSubstr(path + "-journal ist keine normale Datei"));
+  EXPECT_THAT(message, HasSubstr("unverändert"));
+  EXPECT_EQ(file_bytes(path), bytes);
+  EXPECT_EQ(fs::status(path + "-journal").type(), fs::file_type::fifo);
 }
 
 TEST(StoreOpen, ALinkToNothingIsRefusedAndNothingIsMade) {
