@@ -1,7 +1,7 @@
 #include "calculator/calc_eval.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 namespace velmor {
@@ -9,54 +9,62 @@ namespace {
 
 constexpr std::string_view kOperators = "+-*/^()";
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
+const Decimal kError = Decimal::from_double(kCalcError);
+const Decimal kOne = Decimal::from_int(1);
 
 // Leading blanks are skipped, then digits with at most one "." are taken; any other
 // character ends the number. This is not number_value: a sign is an operator here.
-double read_number(std::string_view text) {
-  std::size_t i = text.find_first_not_of(' ');
-  if (i == std::string_view::npos) return 0;
-  std::string digits;
-  bool point = false;
-  bool any_digit = false;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (is_digit(c)) {
-      digits += c;
-      any_digit = true;
-    } else if (c == '.' && !point) {
-      digits += c;
-      point = true;
-    } else {
-      break;
+Decimal read_number(std::string_view text) {
+  const std::size_t i = text.find_first_not_of(' ');
+  return i == std::string_view::npos ? Decimal() : Decimal::from_text(text.substr(i));
+}
+
+// A whole exponent multiplies exactly, by squaring; a negative one multiplies the
+// reciprocal, so that a tiny result becomes 0 as a double's would instead of its
+// reciprocal overflowing. Another exponent takes the double power of the two values.
+Decimal power(Decimal base, Decimal exponent) {
+  if (base.negative() && !exponent.is_integer()) throw DecimalOverflow();
+  if (const std::optional<std::int64_t> n = exponent.to_int64()) {
+    Decimal factor = *n < 0 ? kOne / base : base;
+    const auto magnitude = static_cast<std::uint64_t>(*n);
+    std::uint64_t count = *n < 0 ? 0 - magnitude : magnitude;
+    Decimal result = kOne;
+    while (count != 0) {
+      if (count & 1) result = result * factor;
+      count >>= 1;
+      if (count != 0) factor = factor * factor;
     }
+    return result;
   }
-  if (!any_digit) return 0;
-  if (digits.front() == '.') digits.insert(digits.begin(), '0');
-  if (digits.back() == '.') digits.pop_back();
-  double value = 0;
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
-                                   std::chars_format::fixed);
-  // Only a number beyond any double lands here; no screen text is that long.
-  if (ec != std::errc{}) return kCalcError;
-  return value;
+  // from_double refuses a result that is no finite number.
+  return Decimal::from_double(std::pow(base.to_double(), exponent.to_double()));
 }
 
-// A step whose result is no finite number failed (overflow, a negative base with a
-// fractional exponent).
-double checked(double value) {
-  return std::isfinite(value) ? value : kCalcError;
-}
-
-double divided(double left, double right) {
-  return right == 0 ? kCalcError : checked(left / right);
+// One arithmetic step. A step that fails (division by zero, overflow, a negative base
+// with a fractional exponent) gives the error value, with which the steps around it
+// go on.
+Decimal step(char op, Decimal left, Decimal right) {
+  try {
+    switch (op) {
+      case '+':
+        return left + right;
+      case '-':
+        return left - right;
+      case '*':
+        return left * right;
+      case '/':
+        return left / right;
+      default:  // '^'
+        return power(left, right);
+    }
+  } catch (const DecimalOverflow&) {
+    return kError;
+  }
 }
 
 }  // namespace
 
-bool calc_split(std::string& text, char& op, double& right) {
+bool calc_split(std::string& text, char& op, Decimal& right) {
   for (char& c : text)
     if (c == ',') c = '.';
   std::size_t i = text.find_last_of(kOperators);
@@ -67,53 +75,47 @@ bool calc_split(std::string& text, char& op, double& right) {
   return true;
 }
 
-double calc_evaluate(std::string& text) {
+Decimal calc_evaluate(std::string& text) {
   char op = 0;
-  double right = 0;
+  Decimal right;
   if (!calc_split(text, op, right)) return read_number(text);
   if (op == ')') {
     // The inner call consumes the text up to the matching "("; the split after it
     // finds the operator in front of the parenthesis, if any.
-    double inner = calc_evaluate(text);
+    const Decimal inner = calc_evaluate(text);
     calc_split(text, op, right);
     right = inner;
   }
+  // "(" or ")": no operator in front of a parenthesis.
+  if (op == '(' || op == ')') return right;
   // The left operand is always evaluated first: it consumes the rest of the text.
-  switch (op) {
-    case '+':
-      return checked(calc_evaluate(text) + right);
-    case '-':
-      return checked(calc_evaluate(text) - right);
-    case '*':
-      return checked(calc_evaluate(text) * right);
-    case '/':
-      return divided(calc_evaluate(text), right);
-    case '^':
-      return checked(std::pow(calc_evaluate(text), right));
-    default:  // "(" or ")": no operator in front of a parenthesis
-      return right;
-  }
+  const Decimal left = calc_evaluate(text);
+  return step(op, left, right);
 }
 
-double calc_percent(std::string& text) {
+Decimal calc_percent(std::string& text) {
   char op = 0;
-  double p = 0;
+  Decimal p;
   calc_split(text, op, p);
-  double a = calc_evaluate(text);
-  const double k = kPercentFactor;
-  switch (op) {
-    case '+':
-      return checked(a + p * a * k);
-    case '-':
-      return checked(a - p * a * k);
-    case '*':
-      return checked(a * p * k);
-    case '/':
-      return divided(a, p * k);
-    case '^':
-      return checked(std::pow(a, p * k));
-    default:
-      return 0;
+  const Decimal a = calc_evaluate(text);
+  if (op == 0 || op == '(' || op == ')') return Decimal();
+  // A percent is a hundredth; dividing by 100 only moves the point.
+  const Decimal hundred = Decimal::from_int(100);
+  try {
+    switch (op) {
+      case '+':
+        return a + p * a / hundred;
+      case '-':
+        return a - p * a / hundred;
+      case '*':
+        return a * p / hundred;
+      case '/':
+        return a / (p / hundred);
+      default:  // '^'
+        return power(a, p / hundred);
+    }
+  } catch (const DecimalOverflow&) {
+    return kError;
   }
 }
 

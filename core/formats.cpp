@@ -111,29 +111,80 @@ Pattern parse_pattern(std::string_view pattern) {
   return p;
 }
 
-}  // namespace
+/// A number as decimal digits: digits × 10^exponent, with its sign apart.
+struct DecimalDigits {
+  bool negative = false;
+  std::string digits;
+  int exponent = 0;
+};
 
-std::string patterned(double value, std::string_view pattern) {
-  const Pattern p = parse_pattern(pattern);
+/// The digits of a value rounded to a number of decimals.
+struct RoundedDigits {
+  bool negative = false;
+  std::string integer;   ///< without leading zeros: empty for a value below 1
+  std::string fraction;  ///< exactly as many digits as decimals asked for
+};
+
+/// The rounding of every value format: to `decimals` places, and a value exactly halfway
+/// between two results goes away from zero (0,125 gives 0,13, -2,5 gives -3).
+RoundedDigits rounded_to(const DecimalDigits& value, std::size_t decimals) {
+  // All digits from the first, the point after `point` of them.
+  std::string all = value.digits;
+  long point = static_cast<long>(all.size()) + value.exponent;
+  if (point < 0) {
+    all.insert(0, static_cast<std::size_t>(-point), '0');
+    point = 0;
+  }
+  if (static_cast<long>(all.size()) < point) all.resize(static_cast<std::size_t>(point), '0');
+  const std::size_t kept = static_cast<std::size_t>(point) + decimals;
+  if (all.size() > kept) {
+    // The digits dropped are at least half a unit of the last digit kept when the first
+    // of them is 5 or more: then the magnitude goes up by one unit.
+    const bool up = all[kept] >= '5';
+    all.resize(kept);
+    if (up) {
+      std::size_t i = all.size();
+      while (i > 0 && all[i - 1] == '9') all[--i] = '0';
+      if (i == 0) {
+        all.insert(all.begin(), '1');
+        ++point;
+      } else {
+        ++all[i - 1];
+      }
+    }
+  }
+  all.resize(static_cast<std::size_t>(point) + decimals, '0');
+  RoundedDigits r;
+  r.negative = value.negative;
+  r.integer = all.substr(0, static_cast<std::size_t>(point));
+  r.fraction = all.substr(static_cast<std::size_t>(point));
+  r.integer.erase(0, std::min(r.integer.find_first_not_of('0'), r.integer.size()));
+  return r;
+}
+
+DecimalDigits decimal_digits(Decimal value) {
+  return {value.negative(), std::to_string(value.coefficient()), value.exponent()};
+}
+
+/// The decimal a double stands for: below 2^53 the shortest one that reads back as it
+/// (1.005 is 1,005, not the binary 1,00499999999999989…), so that a value typed or
+/// computed as halfway is halfway; from 2^53 on, where every double is a whole number,
+/// its exact digits.
+DecimalDigits decimal_digits(double value) {
   // A value without digits (infinite, not a number) is shown as the largest one, so
   // that it stays recognisably too long for any field.
   if (!std::isfinite(value)) value = std::signbit(value) && !std::isnan(value) ? -DBL_MAX : DBL_MAX;
+  if (std::fabs(value) < 9007199254740992.0) return decimal_digits(Decimal::from_double(value));
+  char buffer[DBL_MAX_10_EXP + 2];
+  const auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed, 0);
+  return {std::signbit(value), std::string(buffer, end), 0};
+}
 
-  // The exact decimal digits, rounded to the pattern's decimals, in the C form
-  // "[-]digits[.digits]" whatever the locale.
-  const int decimals = static_cast<int>(p.fraction_positions.size());
-  std::string buffer(DBL_MAX_10_EXP + 8 + p.fraction_positions.size(), '\0');
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                       std::chars_format::fixed, decimals);
-  std::string_view c_text(buffer.data(),
-                          ec == std::errc() ? static_cast<std::size_t>(end - buffer.data()) : 0);
-
-  const bool negative = !c_text.empty() && c_text.front() == '-';
-  if (negative) c_text.remove_prefix(1);
-  const std::size_t point = std::min(c_text.find('.'), c_text.size());
-  std::string_view integer_digits = c_text.substr(0, point);
-  std::string fraction_digits(c_text.substr(std::min(point + 1, c_text.size())));
-  while (!integer_digits.empty() && integer_digits.front() == '0') integer_digits.remove_prefix(1);
+std::string patterned_digits(const DecimalDigits& value, std::string_view pattern) {
+  const Pattern p = parse_pattern(pattern);
+  RoundedDigits r = rounded_to(value, p.fraction_positions.size());
+  const std::string& integer_digits = r.integer;
 
   // A "0" position fills every position to its right as well, except a "#" at the
   // units of a number without integer digits: that shows nothing ("##" gives the
@@ -151,6 +202,7 @@ std::string patterned(double value, std::string_view pattern) {
   }
 
   // "#" after the comma drops a zero at the end of the fraction.
+  std::string& fraction_digits = r.fraction;
   std::size_t shown_decimals = fraction_digits.size();
   while (shown_decimals > 0 && p.fraction_positions[shown_decimals - 1] == '#' &&
          fraction_digits[shown_decimals - 1] == '0')
@@ -160,10 +212,20 @@ std::string patterned(double value, std::string_view pattern) {
   const bool zero =
       integer_digits.empty() &&
       std::all_of(fraction_digits.begin(), fraction_digits.end(), [](char c) { return c == '0'; });
-  std::string text = negative && !zero ? "-" : "";
+  std::string text = r.negative && !zero ? "-" : "";
   text += integer_part;
   if (!fraction_digits.empty()) text += ',' + fraction_digits;
   return text;
+}
+
+}  // namespace
+
+std::string patterned(double value, std::string_view pattern) {
+  return patterned_digits(decimal_digits(value), pattern);
+}
+
+std::string patterned(Decimal value, std::string_view pattern) {
+  return patterned_digits(decimal_digits(value), pattern);
 }
 
 std::string fixed_width(std::string_view text, std::size_t n) {

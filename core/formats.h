@@ -26,8 +26,12 @@ std::string plain_number_trimmed(Currency value);
 /// Padded with blanks on the left to n; a longer text keeps its first n characters.
 std::string right_aligned(std::string_view text, std::size_t n);
 
-/// A number formatted by a pattern of "0", "#", "," and "." (for example "#.##0,00").
+/// A number formatted by a pattern of "0", "#", "," and "." (for example "#.##0,00"),
+/// rounded to the pattern's decimals in decimal: a value exactly halfway between two
+/// texts goes away from zero (0,125 gives 0,13). A double counts as the shortest decimal
+/// that reads back as it, so 1.005 gives 1,01.
 std::string patterned(double value, std::string_view pattern);
+std::string patterned(Decimal value, std::string_view pattern);
 
 /// Left-aligned in n: padded with blanks on the right or cut on the right.
 std::string fixed_width(std::string_view text, std::size_t n);

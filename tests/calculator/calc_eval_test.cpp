@@ -14,11 +14,11 @@ struct Case {
 };
 
 double evaluate(std::string text) {
-  return calc_evaluate(text);
+  return calc_evaluate(text).to_double();
 }
 
 double percent(std::string text) {
-  return calc_percent(text);
+  return calc_percent(text).to_double();
 }
 
 TEST(CalcEvaluate, LeftToRightWithParenthesesAsTheOnlyGrouping) {
@@ -70,22 +70,20 @@ TEST(CalcEvaluate, FailedStepsGiveTheErrorValueAtTheirLevel) {
   }
 }
 
-TEST(CalcPercent, UsesTheSinglePrecisionPercentFactor) {
-  const double k = static_cast<double>(0.01f);
-  EXPECT_DOUBLE_EQ(kPercentFactor, 0.0099999997764825821);
+TEST(CalcPercent, APercentIsExactlyAHundredth) {
   const Case cases[] = {
-      {"200+10", 200 + 2000 * k},  // 219.99999955..., shown as 220,00
-      {"200-10", 200 - 2000 * k},  // 180
-      {"200*10", 19.9999995529651642},
-      {"200/10", 200 / (10 * k)},  // 2000
-      {"100^50", std::pow(100.0, 50 * k)},
-      {"50", 0},  // no operator
+      {"200+10", 220},
+      {"200-10", 180},
+      {"200*10", 20},
+      {"200/10", 2000},
+      {"100^50", 10},  // 100 raised to 0,5
+      {"50", 0},       // no operator
       {"", 0},
       {"(200)", 0},  // a parenthesis is no percent operator
       {"200/0", kCalcError},
       {"(0-8)^50", kCalcError},
-      {"1,5*200", 1.5 * 200 * k},
-      {"(100+100)+10", 200 + 2000 * k},  // the rest is evaluated as an expression
+      {"1,5*200", 3},
+      {"(100+100)+10", 220},  // the rest is evaluated as an expression
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(percent(c.text), c.value) << c.text;
   EXPECT_NEAR(percent("200+10"), 220, 1e-6);
@@ -95,7 +93,7 @@ TEST(CalcPercent, UsesTheSinglePrecisionPercentFactor) {
 
 TEST(CalcFunctions, ShortenTheCallersText) {
   std::string text = "2+3";
-  EXPECT_EQ(calc_evaluate(text), 5);
+  EXPECT_EQ(calc_evaluate(text).to_double(), 5);
   EXPECT_EQ(text, "2");
 
   text = "1,5+1,5";
@@ -110,19 +108,19 @@ TEST(CalcFunctions, ShortenTheCallersText) {
 TEST(CalcSplit, SplitsAtTheRightmostOperatorOrLeavesEverythingButCommas) {
   std::string text = "1,5*(2+3,5";
   char op = '?';
-  double right = -1;
+  Decimal right = Decimal::from_int(-1);
   EXPECT_TRUE(calc_split(text, op, right));
   EXPECT_EQ(op, '+');
-  EXPECT_DOUBLE_EQ(right, 3.5);
+  EXPECT_DOUBLE_EQ(right.to_double(), 3.5);
   EXPECT_EQ(text, "1.5*(2");
 
   text = "4,25";
   op = '?';
-  right = -1;
+  right = Decimal::from_int(-1);
   EXPECT_FALSE(calc_split(text, op, right));
   EXPECT_EQ(text, "4.25");
   EXPECT_EQ(op, '?');
-  EXPECT_EQ(right, -1);
+  EXPECT_EQ(right.to_double(), -1);
 }
 
 }  // namespace

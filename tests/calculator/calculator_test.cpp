@@ -127,6 +127,46 @@ TEST_F(CalculatorTest, PercentOfAnExpression) {
   EXPECT_EQ(display(), result("20,00"));
 }
 
+TEST_F(CalculatorTest, ResultsAreTheDecimalOnesRoundedHalfAwayFromZero) {
+  // Each result differs from what binary floating point would show: a decimal value
+  // exactly halfway (binary holds it just below half, or rounds an exact tie to even),
+  // or a sum whose binary error shows in the last of the display's digits.
+  const struct {
+    const char* typed;
+    bool percent;  ///< "%" instead of Enter
+    const char* shown;
+  } cases[] = {
+      {"1,005", false, "1,01"},
+      {"0,125", false, "0,13"},
+      {"-0,125", false, "-0,13"},
+      {"0-1,005", false, "-1,01"},
+      {"1,0049+0,0001", false, "1,01"},
+      {"4,35*0,5", false, "2,18"},
+      {"1,15*0,1", false, "0,12"},
+      {"1,15*100/1000", false, "0,12"},
+      {"1/8", false, "0,13"},
+      {"10/16", false, "0,63"},
+      {"2,01/2", false, "1,01"},
+      {"0,5^3", false, "0,13"},
+      {"(0,1+0,2)*(10^15)", false, "300000000000000,00"},
+      {"(0,3-0,1)*(10^15)", false, "200000000000000,00"},
+      {"1,15*(10^14)", false, "115000000000000,00"},
+      {"12,5*1", true, "0,13"},  // 1 percent of 12,50
+      {"1,5*1", true, "0,02"},
+      {"100000000*1", true, "1000000,00"},
+  };
+  for (const auto& c : cases) {
+    testing::TestApp fresh;
+    fresh.term.type(c.typed);
+    if (c.percent)
+      fresh.term.type("%");
+    else
+      fresh.term.enter();
+    EXPECT_THROW(calculator(fresh.app), ScriptExhausted);
+    EXPECT_EQ(display(fresh.con.model()), result(c.shown)) << c.typed << (c.percent ? " %" : "");
+  }
+}
+
 TEST_F(CalculatorTest, BackspaceRemovesTheLastCharacterAndTrailingBlanks) {
   t.term.type("12")
       .ch(key::Backspace)

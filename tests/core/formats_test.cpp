@@ -4,6 +4,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace velmor {
 namespace {
@@ -114,6 +116,66 @@ TEST(Patterned, EveryPatternInUse) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(patterned(c.value, c.pattern), c.text) << c.value << " with " << c.pattern;
+}
+
+TEST(Patterned, AValueHalfwayInDecimalRoundsAwayFromZero) {
+  const struct {
+    double value;
+    const char* pattern;
+    const char* text;
+  } cases[] = {
+      {0.125, "0,00", "0,13"},  // halfway in binary as well: no longer to the even 0,12
+      {-0.125, "0,00", "-0,13"},
+      {1.005, "0,00", "1,01"},  // the double is 1,00499999999999989…, standing for 1,005
+      {-1.005, "#0,00", "-1,01"},
+      {2.675, "#0,00", "2,68"},
+      {0.015, "0,00", "0,02"},
+      {2.5, "##0", "3"},
+      {-2.5, "##0", "-3"},
+      {0.5, "##", "1"},
+      {8.125, "00,00", "08,13"},
+      {1234.565, "#.##0,00", "1.234,57"},
+      {-1234567.125, "##.##0,00", "-1.234.567,13"},
+      {999.995, "##.##0,00", "1.000,00"},  // the carry runs into a new thousands group
+      {1500.5, "##.###", "1.501"},
+      {12.125, "##############0,00", "12,13"},
+      // Just below and just above halfway: to the nearer result, as before.
+      {1.0049999, "0,00", "1,00"},
+      {1.0050001, "0,00", "1,01"},
+      {-0.1249999, "0,00", "-0,12"},
+      {-0.1250001, "0,00", "-0,13"},
+      {2.4999999, "##0", "2"},
+      {2.5000001, "##0", "3"},
+      {-2.4999999, "##0", "-2"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(patterned(c.value, c.pattern), c.text) << c.value << " with " << c.pattern;
+}
+
+TEST(Patterned, DecimalValuesRoundTheirExactDigits) {
+  const struct {
+    const char* value;
+    const char* pattern;
+    const char* text;
+  } cases[] = {
+      {"1.005", "0,00", "1,01"},
+      {"0.125", "##############0,00", "0,13"},
+      {"1.004999999999999999", "0,00", "1,00"},  // 19 digits, just below halfway
+      // Halfway in the last of the display's 17 digits, beyond a double's precision.
+      {"99999999999999.995", "##############0,00", "100000000000000,00"},
+      {"12345678901234.565", "##############0,00", "12345678901234,57"},
+      {"12345678901234.5649", "##############0,00", "12345678901234,56"},
+      {"100000000000000000000", "##############0,00", "100000000000000000000,00"},
+      {"0.0000000001", "0,00", "0,00"},
+      {"2.5", "##0", "3"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(patterned(Decimal::from_text(c.value), c.pattern), c.text) << c.value;
+    // Negated, the same digits with a minus sign; a value that rounds to zero has none.
+    const std::string negated =
+        std::string_view(c.text) == "0,00" ? "0,00" : std::string("-") + c.text;
+    EXPECT_EQ(patterned(-Decimal::from_text(c.value), c.pattern), negated) << "-" << c.value;
+  }
 }
 
 TEST(Patterned, ValuesWithoutDigitsAreTooLongForAnyField) {
