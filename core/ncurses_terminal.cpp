@@ -193,9 +193,9 @@ struct NcursesTerminal::Impl {
   bool too_small = false;
   bool hung_up = false;
   bool input_ready = false;  // the last wait saw bytes waiting: reading them cannot block
-  // Keys typed while the terminal is too small to show the screen: they act once it
-  // is shown again.
-  std::deque<Key> held;
+  // Keys typed and buttons released while the terminal is too small to show the
+  // screen: they act once it is shown again.
+  std::deque<InputEvent> held;
 
   int wake_read = -1;
   int wake_write = -1;
@@ -488,21 +488,26 @@ bool NcursesTerminal::Impl::read_input(int wait_ms) {
 }
 
 // Nothing acts on a screen the user cannot see. While the terminal is too small, keys
-// wait and clicks are dropped; only Esc acts at once, so that the program can always
-// be left. The keys typed before that Esc were meant for the screen it leaves: they are
-// dropped with a beep, never acted on unseen nor on the screen it goes back to.
+// wait, and so do button releases: a button pressed on the screen and let go meanwhile
+// is not held for ever. Presses are dropped, a click made meanwhile with them. Only Esc
+// acts at once, so that the program can always be left. The keys typed before that Esc
+// were meant for the screen it leaves: they are dropped with a beep, never acted on
+// unseen nor on the screen it goes back to.
 std::optional<InputEvent> NcursesTerminal::Impl::admit(const InputEvent& event) {
   if (!too_small) return event;
-  const Key* k = std::get_if<Key>(&event);
-  if (k == nullptr) return std::nullopt;
-  if (*k == Key::character(key::Esc)) {
-    if (!held.empty()) {
-      held.clear();
-      ::beep();
-    }
+  if (const MouseEvent* m = std::get_if<MouseEvent>(&event)) {
+    if (m->kind == MouseEvent::Kind::Release) held.push_back(event);
+    return std::nullopt;
+  }
+  if (std::get<Key>(event) == Key::character(key::Esc)) {
+    const bool keys_dropped = std::any_of(held.begin(), held.end(), [](const InputEvent& e) {
+      return std::holds_alternative<Key>(e);
+    });
+    held.clear();
+    if (keys_dropped) ::beep();
     return event;
   }
-  held.push_back(*k);
+  held.push_back(event);
   return std::nullopt;
 }
 
@@ -524,9 +529,9 @@ std::optional<InputEvent> NcursesTerminal::poll_event() {
   t.handle_signals();
   for (;;) {
     if (!t.too_small && !t.held.empty()) {
-      Key k = t.held.front();
+      InputEvent event = t.held.front();
       t.held.pop_front();
-      return k;
+      return event;
     }
     if (auto event = t.decoder->next()) {
       if (auto admitted = t.admit(*event)) return admitted;

@@ -60,6 +60,15 @@ bool asks_for_room(const PtySession& s) {
   return s.row_text(1).rfind("Fenster zu klein", 0) == 0;
 }
 
+// Sends bytes and waits until the program has read them; it reads nothing else while
+// it waits for input.
+bool sent_and_read(PtySession& s, std::string_view bytes) {
+  const long before = s.bytes_read();
+  s.send(bytes);
+  return before >= 0 &&
+         s.watch([&] { return s.bytes_read() >= before + static_cast<long>(bytes.size()); });
+}
+
 // The day typed up to the destination field, where the cursor then stands.
 constexpr std::string_view kDayUpToDestination = "0193\rHans Muster\r5\r0800\r1730\r120\r";
 
@@ -101,10 +110,9 @@ TEST(InputTerminal, KeysTypedIntoATooSmallTerminalActWhenTheScreenIsBack) {
   ASSERT_TRUE(wait_for_main_screen(s)) << s.dump();
   s.resize(20, 70);
   ASSERT_TRUE(s.wait_for([&] { return asks_for_room(s); })) << s.dump();
-  s.type(kDayUpToDestination);
-  s.type("Köln\rFirma Beispiel\rWerk 2\r\r");
-  s.click(7, 52);  // on a screen not shown: dropped
-  ASSERT_TRUE(s.wait_for([&] { return s.unread_input() == 0; }));
+  // The day, then a click on the screen not shown, dropped.
+  ASSERT_TRUE(sent_and_read(s, std::string(kDayUpToDestination) +
+                                   "Köln\rFirma Beispiel\rWerk 2\r\r\033[<0;52;7M\033[<0;52;7m"));
   // A resize that is still too small: the line again, with the new size. The program
   // looks at it only once it has done with all it read before, so the day would be
   // stored by now if the keys had acted.
@@ -122,6 +130,31 @@ TEST(InputTerminal, KeysTypedIntoATooSmallTerminalActWhenTheScreenIsBack) {
   s.key(TermKey::Esc);
   ASSERT_EQ(s.wait_exit(), 0);
   EXPECT_EQ(rows_in(s.file("VELMOR.DAT"), Table::Reise), 1);
+}
+
+// A button pressed on the screen and let go while the terminal is too small is not held
+// for ever: the release waits with the keys, and the calculator's key acts once the
+// screen is back, as the click meant.
+TEST(InputTerminal, AButtonLetGoInATooSmallTerminalCountsWhenTheScreenIsBack) {
+  PtySession s;
+  s.start();
+  ASSERT_TRUE(wait_for_main_screen(s)) << s.dump();
+  s.key(TermKey::F3);
+  ASSERT_TRUE(s.wait_for([&] { return s.text_at(9, 29, 19) == "│1│ │2│ │3│ │4│ │5│"; }))
+      << s.dump();
+  ASSERT_EQ(s.text_at(6, 29, 19).find('7'), std::string::npos) << s.dump();
+  ASSERT_TRUE(sent_and_read(s, "\033[<0;34;12M"));  // pressed on the "7" box
+  s.resize(20, 70);
+  ASSERT_TRUE(s.wait_for([&] { return asks_for_room(s); })) << s.dump();
+  ASSERT_TRUE(sent_and_read(s, "\033[<0;34;12m"));
+  s.resize(25, 80);
+  ASSERT_TRUE(s.wait_for([&] { return s.text_at(6, 29, 19).find('7') != std::string::npos; }))
+      << s.dump();
+  s.key(TermKey::Esc);
+  ASSERT_TRUE(s.wait_for_screen(expected_main_screen())) << s.dump();
+  EXPECT_EQ(s.bells(), 0);
+  s.key(TermKey::Esc);
+  EXPECT_EQ(s.wait_exit(), 0);
 }
 
 // The line asking for room fits the terminal: cut off, it would show a wrong size.

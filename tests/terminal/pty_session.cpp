@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -285,17 +286,14 @@ pid_t PtySession::foreground_group() const {
   return master_ >= 0 ? ::tcgetpgrp(master_) : -1;
 }
 
-// The bytes wait on the program's side of the terminal, for its next read.
-int PtySession::unread_input() const {
-  if (master_ < 0) return -1;
-  const char* name = ::ptsname(master_);
-  if (name == nullptr) return -1;
-  const int fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  int waiting = 0;
-  if (::ioctl(fd, FIONREAD, &waiting) != 0) waiting = -1;
-  ::close(fd);
-  return waiting;
+long PtySession::bytes_read() const {
+  if (!running()) return -1;
+  std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+  std::string name;
+  long value = 0;
+  while (io >> name >> value)
+    if (name == "rchar:") return value;
+  return -1;
 }
 
 void PtySession::hang_up() {

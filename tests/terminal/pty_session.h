@@ -125,9 +125,11 @@ class PtySession {
   /// The terminal's foreground process group (a shell's own once what it started has
   /// ended or stopped), or -1 when there is no terminal.
   pid_t foreground_group() const;
-  /// How many bytes sent to the terminal the program has not read yet, or -1 when that
-  /// cannot be told.
-  int unread_input() const;
+  /// How many bytes the program has read so far, from its terminal and every file, or -1
+  /// when that cannot be told. A program waiting for input reads nothing else, so this
+  /// tells when what was sent has been read: the terminal itself cannot tell it, for the
+  /// bytes reach the program's side some time after they were sent.
+  long bytes_read() const;
 
   // Input.
   void send(std::string_view bytes);  ///< raw bytes, one write
