@@ -477,7 +477,18 @@ void Store::renumber_trips() {
 }
 
 void Store::in_transaction(const std::function<void()>& fn) {
-  impl_->attempt([&] { impl_->transaction(LockAtStart::Read, fn); });
+  impl_->attempt([&] {
+    if (impl_->transaction_depth > 0) return impl_->transaction(LockAtStart::Read, fn);
+    try {
+      impl_->transaction(LockAtStart::Read, fn);
+    } catch (const SqliteFailure& failure) {
+      // While another program writes, SQLite refuses a write in a transaction that has
+      // read already at once, without the busy wait. Undone, it runs again from the start
+      // with the write lock taken first, which waits as a single write does.
+      if (!failure.busy() || !impl_->write_refused_after_reading) throw;
+      impl_->transaction(LockAtStart::Write, fn);
+    }
+  });
 }
 
 void Store::set_busy_prompt(std::function<bool()> try_again) {
@@ -496,6 +507,7 @@ void Store::Impl::transaction(LockAtStart lock_at_start, const std::function<voi
   // The outermost call is the transaction; an inner one is a savepoint in it, so that
   // only the outermost commit makes the writes durable.
   const bool outermost = transaction_depth == 0;
+  if (outermost) write_refused_after_reading = false;
   // The positions to go back to; the rows read ahead are a cache, dropped on the way back.
   struct Saved {
     std::size_t order;
@@ -535,6 +547,8 @@ void Store::Impl::transaction(LockAtStart lock_at_start, const std::function<voi
       db.query("SELECT 1 FROM sqlite_schema LIMIT 1").run();
     fn();
   } catch (...) {
+    write_refused_after_reading =
+        outermost && sqlite3_txn_state(db.raw(), nullptr) == SQLITE_TXN_READ;
     undo();
     throw;
   }

@@ -79,6 +79,8 @@ struct Store::Impl {
   std::array<TableState, 4> state;
   int transaction_depth = 0;
   std::function<bool()> busy_prompt;
+  /// The outermost transaction that failed last held only a read lock then.
+  bool write_refused_after_reading = false;
 
   /// Runs op, an operation that leaves nothing behind when it throws; while another
   /// program keeps the file locked, op runs again as long as the prompt says so.

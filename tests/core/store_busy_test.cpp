@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/formats.h"
@@ -176,6 +177,26 @@ TEST(StoreBusy, WithoutAPromptABusyFileIsGivenUpAtOnce) {
   EXPECT_THROW(f.store->insert_row(trip(50, "940320")), StoreBusy);
   f.other.end();
   EXPECT_EQ(f.stored_trips(), kUnchanged);
+}
+
+TEST(StoreBusy, AWriteInAMasksTransactionWaitsForAnotherWriterAsASingleWriteDoes) {
+  // The other program ends its write while the store waits: nothing is asked.
+  BusyFile f;
+  f.store->set_busy_wait(20s);
+  f.at_second_row();
+  f.other.hold_write_lock();
+  std::thread other_ends([&] {
+    std::this_thread::sleep_for(50ms);
+    f.other.end();
+  });
+  EXPECT_NO_THROW(f.store->in_transaction([&] {
+    f.store->move_last(Table::Reise);
+    f.store->delete_row(Table::Reise);
+    f.store->renumber_trips();
+  }));
+  other_ends.join();
+  EXPECT_EQ(f.asked, 0);
+  EXPECT_THAT(f.stored_trips(), ElementsAre("  1:14", "  2:13", "  3:12"));
 }
 
 TEST(StoreBusy, TryingAgainAfterTheLockIsGoneDoesTheOperationOnce) {
