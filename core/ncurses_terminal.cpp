@@ -69,8 +69,11 @@ constexpr const char* kMouseOff = "\033[?1006l\033[?1000l";
 /// The keys of the terminal's description, each with the key it is read as.
 std::vector<KeySequence> described_keys();
 
-/// Whether the description can put the cursor anywhere on the screen.
-bool addresses_cursor();
+/// Why the terminal's description cannot show the screen: "" for a terminal it does
+/// not describe, a remark for one that cannot put the cursor anywhere; nothing when it
+/// can. Reads the description without starting curses, which sends nothing then and,
+/// for a terminal it does not know, would keep what it had set up.
+std::optional<std::string> unusable_description();
 
 /// Sends the cursor to a cell of the terminal (0-based), through the curses buffer.
 void send_cursor_to(int row, int col);
@@ -226,6 +229,7 @@ struct NcursesTerminal::Impl {
 
 NcursesTerminal::Impl::Impl() {
   require_terminal();
+  if (auto why = unusable_description()) refuse_terminal(*why);
   utf8 = choose_utf8_locale();
 
   int fds[2];
@@ -240,14 +244,6 @@ NcursesTerminal::Impl::Impl() {
   if (screen == nullptr) {
     remove_signals();
     refuse_terminal("");
-  }
-  if (!addresses_cursor()) {
-    // Nothing was drawn yet: the modes curses set are all there is to take back.
-    reset_shell_mode();
-    delscreen(screen);
-    screen = nullptr;
-    remove_signals();
-    refuse_terminal(" (ohne Cursor-Adressierung)");
   }
   keep_normal_screen();
   raw();  // Ctrl+C, Ctrl+S, Ctrl+Z arrive as characters
@@ -588,8 +584,13 @@ void send_cursor_to(int row, int col) {
   if (cursor_address != nullptr) send_now(tiparm(cursor_address, row, col));
 }
 
-bool addresses_cursor() {
-  return valid_capability(cursor_address);
+std::optional<std::string> unusable_description() {
+  int error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return "";
+  const bool addresses_cursor = valid_capability(cursor_address);
+  del_curterm(cur_term);
+  if (addresses_cursor) return std::nullopt;
+  return " (ohne Cursor-Adressierung)";
 }
 
 std::vector<KeySequence> described_keys() {
