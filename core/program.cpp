@@ -28,6 +28,9 @@ std::unique_ptr<Store> open_store() {
     if (e.what() != message && *e.what() != '\0') say(e.what());
   } catch (const DatabaseRefused& e) {
     say(e.what());  // names the file and the reason
+  } catch (const StoreBusy&) {
+    // Before there is a screen nobody can be asked to wait; the file stays as it was.
+    say("VELMOR.DAT kann nicht geöffnet werden: ein anderes Programm schreibt gerade darin.");
   } catch (const StoreError& e) {
     say(std::string("VELMOR.DAT kann nicht geöffnet werden: ") + e.what());
   }

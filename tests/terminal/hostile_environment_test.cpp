@@ -21,6 +21,7 @@
 #include "core/store.h"
 #include "fuzz/fuzz_support.h"
 #include "pty_session.h"
+#include "support/busy_file.h"
 #include "support/example_rates.h"
 #include "support/trip_days.h"
 #include "tests/reports/fixture.h"
@@ -163,6 +164,18 @@ TEST(HostileEnvironment, FilesItMayNotUseAreRefusedWithOneLineAndLeftAsTheyWere)
   first.key(TermKey::Esc);
   EXPECT_EQ(first.wait_exit(), 0);
   fs::remove(second.dir());
+
+  // Another program writing in the file while velmor starts: there is no screen yet to
+  // ask on, so the start is refused after the wait and the file stays as it was.
+  PtySession locked;
+  seed_employee_and_rates(locked.file("VELMOR.DAT"));
+  const std::string before = read_file(locked.file("VELMOR.DAT"));
+  OtherClient other(locked.file("VELMOR.DAT"));
+  other.hold_exclusive_lock();
+  locked.start();
+  expect_one_line_refusal(locked, "ein anderes Programm schreibt gerade darin", "a locked file");
+  other.end();
+  EXPECT_EQ(read_file(locked.file("VELMOR.DAT")), before);
 }
 
 // The tests that run the program as nobody work wherever the checkout lies: here the
