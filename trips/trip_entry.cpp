@@ -390,6 +390,9 @@ void TripEntry::last_reading(App& app, int& current) {
   print_plain(app, field_of(kStartReadingField), *end_reading);
   print_plain(app, field_of(1), month_year);
   print_plain(app, field_of(3), day_of_month);
+  // What the fields show is their text, as if typed: a day saved without leaving them
+  // again is the day the screen shows.
+  for (int n : {1, 3}) committed_[n - 1] = field_text(app.con, field_of(n));
   day_.MJ = month_year;
   day_.TAG = day_of_month;
   highlight_as_shown(app, current);

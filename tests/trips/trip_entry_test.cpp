@@ -477,6 +477,40 @@ TEST_F(TripEntryTest, LastReadingFindsTheEmployeesLastDay) {
   EXPECT_EQ(entry->day().TAG.view(), "14");
 }
 
+/// F7 shows the last month and day in fields 1 and 3: however field 12 is reached from
+/// there, the day saved is the one the screen shows, never one typed before F7.
+TEST_F(TripEntryTest, TheDayF7ShowsIsTheDaySaved) {
+  using Reach = void (*)(EntryScreen&);
+  const struct {
+    std::string_view what;
+    Reach reach;  // from field 1, current after F7, to field 12
+  } ways[] = {
+      {"Up", [](EntryScreen& s) { s.ext(scan::Up); }},
+      {"End", [](EntryScreen& s) { s.ext(scan::End); }},
+      {"Down, Up, Up", [](EntryScreen& s) { s.ext(scan::Down).ext(scan::Up).ext(scan::Up); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    EntryScreen test;
+    test.with_rates();
+    test.t.store().insert_row(testing::trip_day(1, "930210", kName));
+    // A remark: the day needs no times, so the save turns on month, name and day alone.
+    // F7 shows 0293 and 10, the last day stored; the month is typed over.
+    test.type("0393").enter().type(kName).enter().type("14").enter().ext(scan::F7).type("0393");
+    way.reach(test);
+    test.snapshot().type("Urlaub").enter();
+    test.run();
+    ASSERT_EQ(test.term.shown_at_pause.size(), 1u);
+    const ScreenModel& before_save = test.kept(0);
+    ASSERT_EQ(current_field(before_save), 12);
+    const std::vector<ReiseRecord> days = test.stored_days();
+    ASSERT_EQ(days.size(), 2u);
+    EXPECT_EQ(days[1].MJ.view(), shown(before_save, 1));
+    EXPECT_EQ(days[1].TAG.view(), shown(before_save, 3));
+    EXPECT_EQ(days[1].BEMERK.view().substr(0, 6), "Urlaub");
+  }
+}
+
 TEST_F(TripEntryTest, LastReadingWithoutReadingChangesNothing) {
   ReiseRecord day;
   day.SATZNR = record_number_text(1);
