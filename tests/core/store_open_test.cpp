@@ -18,6 +18,7 @@
 #include "core/formats.h"
 #include "core/store.h"
 #include "core/store_schema.h"
+#include "support/files.h"
 #include "support/test_app.h"
 
 namespace velmor {
@@ -25,16 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using velmor::testing::file_bytes;
 using velmor::testing::TempDir;
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using velmor::testing::write_file;
 
 void exec(sqlite3* db, const std::string& sql) {
   char* error = nullptr;

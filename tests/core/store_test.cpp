@@ -14,22 +14,16 @@
 #include "core/cp437.h"
 #include "core/formats.h"
 #include "core/records.h"
+#include "support/files.h"
 #include "support/test_app.h"
 
 namespace velmor {
 namespace {
 
 using ::testing::HasSubstr;
+using velmor::testing::file_bytes;
 using velmor::testing::TempDir;
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using velmor::testing::write_file;
 
 /// A second client of the file, as the sqlite3 shell would be.
 struct Sqlite {

@@ -25,6 +25,7 @@
 
 #include "core/formats.h"
 #include "core/store.h"
+#include "expected_screens.h"
 #include "fuzz/fuzz_support.h"
 #include "pty_session.h"
 #include "support/example_rates.h"

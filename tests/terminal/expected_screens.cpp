@@ -23,4 +23,14 @@ bool wait_for_main_screen(PtySession& s, std::chrono::milliseconds timeout) {
                     timeout);
 }
 
+bool on_main_screen(const PtySession& s) {
+  return s.text_at(7, 52, 16) == "F1 = Übersichten" && s.text_at(21, 52, 9) == "F8 = Info";
+}
+
+bool shown_anywhere(const PtySession& s, std::string_view text) {
+  for (int r = 1; r <= s.rows(); ++r)
+    if (s.row_text(r).find(text) != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace velmor::testing

@@ -10,4 +10,10 @@ const ShownScreen& expected_main_screen();
 /// Started, and the whole main screen is shown with the cursor in the first field.
 bool wait_for_main_screen(PtySession& s, std::chrono::milliseconds timeout = kPatience);
 
+/// The main screen's legend stands, no window over it.
+bool on_main_screen(const PtySession& s);
+
+/// The text stands on some row of the screen.
+bool shown_anywhere(const PtySession& s, std::string_view text);
+
 }  // namespace velmor::testing

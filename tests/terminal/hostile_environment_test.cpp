@@ -19,10 +19,12 @@
 
 #include "core/formats.h"
 #include "core/store.h"
+#include "expected_screens.h"
 #include "fuzz/fuzz_support.h"
 #include "pty_session.h"
 #include "support/busy_file.h"
 #include "support/example_rates.h"
+#include "support/files.h"
 #include "support/trip_days.h"
 #include "tests/reports/fixture.h"
 #include "tests/reports/report_test.h"
@@ -31,21 +33,6 @@ namespace velmor::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-bool shown_anywhere(const PtySession& s, std::string_view text) {
-  for (int r = 1; r <= s.rows(); ++r)
-    if (s.row_text(r).find(text) != std::string::npos) return true;
-  return false;
-}
 
 /// The cells in which two screens differ, for a failure message.
 std::string differences(const ShownScreen& a, const ShownScreen& b) {
@@ -59,11 +46,6 @@ std::string differences(const ShownScreen& a, const ShownScreen& b) {
                b.at(r, c).text + "'" + std::to_string(b.at(r, c).fg) + "/" +
                std::to_string(b.at(r, c).bg);
   return out;
-}
-
-/// The main screen, no window over the legend.
-bool on_main_screen(const PtySession& s) {
-  return s.text_at(7, 52, 16) == "F1 = Übersichten" && s.text_at(21, 52, 9) == "F8 = Info";
 }
 
 void start_on_main_screen(PtySession& s) {
@@ -146,11 +128,11 @@ TEST(HostileEnvironment, FilesItMayNotUseAreRefusedWithOneLineAndLeftAsTheyWere)
     if (!s.cannot_run_unprivileged().empty()) GTEST_SKIP() << s.cannot_run_unprivileged();
     c.prepare(s);
     const bool existed = fs::exists(s.file("VELMOR.DAT"));
-    const std::string before = read_file(s.file("VELMOR.DAT"));
+    const std::string before = file_bytes(s.file("VELMOR.DAT"));
     s.start();
     expect_one_line_refusal(s, c.reason, c.what);
     EXPECT_EQ(fs::exists(s.file("VELMOR.DAT")), existed) << c.what;
-    EXPECT_EQ(read_file(s.file("VELMOR.DAT")), before) << c.what;
+    EXPECT_EQ(file_bytes(s.file("VELMOR.DAT")), before) << c.what;
     EXPECT_FALSE(fs::exists(s.file("VELMOR.DAT-journal"))) << c.what;
   }
 
@@ -169,13 +151,13 @@ TEST(HostileEnvironment, FilesItMayNotUseAreRefusedWithOneLineAndLeftAsTheyWere)
   // ask on, so the start is refused after the wait and the file stays as it was.
   PtySession locked;
   seed_employee_and_rates(locked.file("VELMOR.DAT"));
-  const std::string before = read_file(locked.file("VELMOR.DAT"));
+  const std::string before = file_bytes(locked.file("VELMOR.DAT"));
   OtherClient other(locked.file("VELMOR.DAT"));
   other.hold_exclusive_lock();
   locked.start();
   expect_one_line_refusal(locked, "ein anderes Programm schreibt gerade darin", "a locked file");
   other.end();
-  EXPECT_EQ(read_file(locked.file("VELMOR.DAT")), before);
+  EXPECT_EQ(file_bytes(locked.file("VELMOR.DAT")), before);
 }
 
 // The tests that run the program as nobody work wherever the checkout lies: here the
@@ -205,7 +187,7 @@ TEST(HostileEnvironment, AnEmptyVelmorDatIsANewDatabase) {
   start_on_main_screen(s);
   s.key(TermKey::Esc);
   EXPECT_EQ(s.wait_exit(), 0);
-  EXPECT_EQ(read_file(s.file("VELMOR.DAT")).substr(0, 16), std::string("SQLite format 3\0", 16));
+  EXPECT_EQ(file_bytes(s.file("VELMOR.DAT")).substr(0, 16), std::string("SQLite format 3\0", 16));
   EXPECT_EQ(fuzz::check_invariants(s.file("VELMOR.DAT")), "");
   auto store = Store::open_database(s.file("VELMOR.DAT"));
   EXPECT_EQ(store->row_count(Table::Reise), 0);
@@ -221,7 +203,7 @@ TEST(HostileEnvironment, ADirectoryMadeReadOnlyWhileRunningFailsTheSaveWithAMess
   open_to_everyone(s.file("VELMOR.DAT"));
   start_on_main_screen(s);
   read_only(s.dir());
-  const std::string before = read_file(s.file("VELMOR.DAT"));
+  const std::string before = file_bytes(s.file("VELMOR.DAT"));
 
   s.type("0193\rHans Muster\r5\r0800\r1730\r120\rKöln\rFirma Beispiel\r\r\r");
   ASSERT_TRUE(s.wait_for([&] {
@@ -237,7 +219,7 @@ TEST(HostileEnvironment, ADirectoryMadeReadOnlyWhileRunningFailsTheSaveWithAMess
                         0),
             0u)
       << s.dump();
-  EXPECT_EQ(read_file(s.file("VELMOR.DAT")), before);
+  EXPECT_EQ(file_bytes(s.file("VELMOR.DAT")), before);
   EXPECT_EQ(fuzz::check_invariants(s.file("VELMOR.DAT")), "");
 }
 
@@ -278,7 +260,7 @@ TEST(HostileEnvironment, AnUnwritablePrinterFileIsSaidAndNothingElseIsLost) {
     }
     open_to_everyone(s.file("VELMOR.DAT"));
     c.block(s);
-    const std::string database = read_file(s.file("VELMOR.DAT"));
+    const std::string database = file_bytes(s.file("VELMOR.DAT"));
     start_on_main_screen(s);
 
     s.key(TermKey::F2);
@@ -296,24 +278,24 @@ TEST(HostileEnvironment, AnUnwritablePrinterFileIsSaidAndNothingElseIsLost) {
     })) << c.what
         << s.dump();
     if (!c.kept.empty()) {
-      EXPECT_EQ(read_file(s.file("VELMOR.PRN")), c.kept) << c.what;
+      EXPECT_EQ(file_bytes(s.file("VELMOR.PRN")), c.kept) << c.what;
     }
 
     c.unblock(s);
     s.key(TermKey::F1);
     const std::string expected = c.kept + statement;
     EXPECT_TRUE(s.wait_for([&] {
-      return read_file(s.file("VELMOR.PRN")).size() >= expected.size() &&
+      return file_bytes(s.file("VELMOR.PRN")).size() >= expected.size() &&
              !shown_anywhere(s, "Drucker antwortet nicht");
     })) << c.what
         << s.dump();
-    EXPECT_EQ(read_file(s.file("VELMOR.PRN")), expected) << c.what;
+    EXPECT_EQ(file_bytes(s.file("VELMOR.PRN")), expected) << c.what;
 
     s.key(TermKey::Esc);
     ASSERT_TRUE(s.wait_for([&] { return on_main_screen(s); })) << c.what << s.dump();
     s.key(TermKey::Esc);
     EXPECT_EQ(s.wait_exit(), 0) << c.what;
-    EXPECT_EQ(read_file(s.file("VELMOR.DAT")), database) << c.what;
+    EXPECT_EQ(file_bytes(s.file("VELMOR.DAT")), database) << c.what;
   }
 }
 
@@ -483,9 +465,9 @@ TEST(HostileEnvironment, NamesWithQuotesPercentSignsAndSemicolonsAreStoredAndFou
   s.type(name);
   s.key(TermKey::F2);
   ASSERT_TRUE(s.wait_for([&] {
-    return read_file(s.file("VELMOR.PRN")).find('\f') != std::string::npos;
+    return file_bytes(s.file("VELMOR.PRN")).find('\f') != std::string::npos;
   })) << s.dump();
-  const std::string printed = read_file(s.file("VELMOR.PRN"));
+  const std::string printed = file_bytes(s.file("VELMOR.PRN"));
   EXPECT_NE(printed.find(name), std::string::npos) << printed;
   EXPECT_NE(printed.find("Koeln"), std::string::npos) << printed;
   EXPECT_EQ(printed.find("Anna Berg"), std::string::npos) << printed;
@@ -548,14 +530,14 @@ TEST(HostileEnvironment, TheTerminalClosedUnderTheProgramEndsItCleanly) {
       auto store = Store::open_database(s.file("VELMOR.DAT"));
       store->insert_row(trip_day(1, "930105", "Hans Muster"));
     }
-    const std::string before = read_file(s.file("VELMOR.DAT"));
+    const std::string before = file_bytes(s.file("VELMOR.DAT"));
     start_on_main_screen(s);
     c.bring_there(s);
     ASSERT_FALSE(::testing::Test::HasFatalFailure()) << c.what;
     s.hang_up();
     EXPECT_EQ(s.wait_exit(), 128 + SIGHUP) << c.what;
     EXPECT_FALSE(fs::exists(s.file("VELMOR.DAT-journal"))) << c.what;
-    EXPECT_EQ(read_file(s.file("VELMOR.DAT")), before) << c.what;
+    EXPECT_EQ(file_bytes(s.file("VELMOR.DAT")), before) << c.what;
   }
 }
 

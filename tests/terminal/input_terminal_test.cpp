@@ -13,6 +13,7 @@
 #include "expected_screens.h"
 #include "pty_session.h"
 #include "support/example_rates.h"
+#include "support/files.h"
 
 namespace velmor::testing {
 namespace {
@@ -44,12 +45,6 @@ int trip_days_stored_meanwhile(const std::string& path) {
   }
   sqlite3_close(db);
   return count;
-}
-
-bool shown_anywhere(const PtySession& s, std::string_view text) {
-  for (int r = 1; r <= s.rows(); ++r)
-    if (s.row_text(r).find(text) != std::string::npos) return true;
-  return false;
 }
 
 bool employee_mask_shown(const PtySession& s) {

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "core/store.h"
+#include "expected_screens.h"
 #include "pty_session.h"
 
 namespace velmor::testing {

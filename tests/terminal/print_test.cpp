@@ -6,16 +6,12 @@
 #include <iterator>
 
 #include "expected_screens.h"
+#include "support/files.h"
 #include "tests/reports/fixture.h"
 #include "tests/reports/report_test.h"
 
 namespace velmor::testing {
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 TEST(Printing, TheStatementGoesToVelmorPrn) {
   PtySession s;
@@ -37,9 +33,10 @@ TEST(Printing, TheStatementGoesToVelmorPrn) {
   s.key(TermKey::F1);
 
   const std::string expected = golden("statement_may93.txt");
-  EXPECT_TRUE(s.wait_for([&] { return read_file(s.file("VELMOR.PRN")).size() >= expected.size(); }))
-      << s.dump();
-  EXPECT_EQ(read_file(s.file("VELMOR.PRN")), expected);
+  EXPECT_TRUE(s.wait_for([&] {
+    return file_bytes(s.file("VELMOR.PRN")).size() >= expected.size();
+  })) << s.dump();
+  EXPECT_EQ(file_bytes(s.file("VELMOR.PRN")), expected);
 
   // Still in the menu, the typed texts on the screen; Esc twice ends the program.
   EXPECT_EQ(s.text_at(11, 18, 6), "010593");

@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "core/store.h"
+#include "expected_screens.h"
 #include "pty_session.h"
+#include "support/files.h"
 #include "tests/reports/fixture.h"
 #include "tests/reports/report_test.h"
 
@@ -28,25 +30,6 @@ namespace velmor::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-bool shown_anywhere(const PtySession& s, std::string_view text) {
-  for (int r = 1; r <= s.rows(); ++r)
-    if (s.row_text(r).find(text) != std::string::npos) return true;
-  return false;
-}
-
-bool on_main_screen(const PtySession& s) {
-  return s.text_at(7, 52, 16) == "F1 = Übersichten" && s.text_at(21, 52, 9) == "F8 = Info";
-}
 
 /// The ends of pipes a case keeps open; closed when the case is done.
 struct HeldEnds {
@@ -192,10 +175,10 @@ TEST(PrinterFaults, APrinterThatTakesNothingIsSaidAndTheProgramGoesOn) {
     c.unblock(s, held);
     s.key(TermKey::F1);
     EXPECT_TRUE(s.wait_for([&] {
-      return read_file(s.file("VELMOR.PRN")).size() >= statement.size();
+      return file_bytes(s.file("VELMOR.PRN")).size() >= statement.size();
     })) << c.what
         << s.dump();
-    EXPECT_EQ(read_file(s.file("VELMOR.PRN")), statement) << c.what;
+    EXPECT_EQ(file_bytes(s.file("VELMOR.PRN")), statement) << c.what;
     EXPECT_FALSE(shown_anywhere(s, "Drucker antwortet nicht")) << c.what << s.dump();
 
     s.key(TermKey::Esc);
@@ -203,7 +186,7 @@ TEST(PrinterFaults, APrinterThatTakesNothingIsSaidAndTheProgramGoesOn) {
     s.key(TermKey::Esc);
     EXPECT_EQ(s.wait_exit(), 0) << c.what;
     if (fs::exists(s.file(".profile"))) {
-      EXPECT_EQ(read_file(s.file(".profile")), profile_text) << c.what;
+      EXPECT_EQ(file_bytes(s.file(".profile")), profile_text) << c.what;
     }
   }
 }

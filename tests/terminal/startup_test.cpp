@@ -9,14 +9,10 @@
 
 #include "core/store.h"
 #include "expected_screens.h"
+#include "support/files.h"
 
 namespace velmor::testing {
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 /// Started, and the whole main screen is shown.
 void start_on_main_screen(PtySession& s) {
@@ -58,7 +54,7 @@ TEST(Startup, MainScreenCellForCellOnAFreshDatabase) {
     EXPECT_EQ((std::pair{s.cell(6, col).fg, s.cell(6, col).bg}), (std::pair{0, 7})) << col;
 
   // A fresh VELMOR.DAT was created, an SQLite database.
-  EXPECT_EQ(read_file(s.file("VELMOR.DAT")).substr(0, 16), std::string("SQLite format 3\0", 16));
+  EXPECT_EQ(file_bytes(s.file("VELMOR.DAT")).substr(0, 16), std::string("SQLite format 3\0", 16));
   // The normal screen, not the alternate one; mouse reporting on.
   EXPECT_FALSE(s.alt_screen());
   EXPECT_TRUE(s.mouse_reporting());
@@ -174,7 +170,7 @@ TEST(Startup, SignalsEndCleanlyWithTheTerminalRestored) {
     EXPECT_FALSE(s.mouse_reporting()) << strsignal(sig);
     // The database was closed: no journal left behind, the file still a database.
     EXPECT_FALSE(std::filesystem::exists(s.file("VELMOR.DAT-journal"))) << strsignal(sig);
-    EXPECT_EQ(read_file(s.file("VELMOR.DAT")).substr(0, 15), "SQLite format 3");
+    EXPECT_EQ(file_bytes(s.file("VELMOR.DAT")).substr(0, 15), "SQLite format 3");
   }
 }
 
@@ -219,14 +215,14 @@ TEST(Startup, AnUnusableFileIsRefusedWithOneLineAndLeftAsItWas) {
   for (const Case& c : cases) {
     PtySession s;
     c.write(s.file("VELMOR.DAT"));
-    const std::string before = read_file(s.file("VELMOR.DAT"));
+    const std::string before = file_bytes(s.file("VELMOR.DAT"));
     s.start();
     EXPECT_EQ(s.wait_exit(), 1) << c.what;
     // One line on the terminal naming the file; the screen was never taken.
     EXPECT_EQ(s.row_text(1).rfind("VELMOR.DAT", 0), 0u) << c.what << s.dump();
     EXPECT_EQ(s.output().find('\033'), std::string::npos) << c.what << s.output();
     EXPECT_EQ(std::count(s.output().begin(), s.output().end(), '\n'), 1) << c.what << s.output();
-    EXPECT_EQ(read_file(s.file("VELMOR.DAT")), before) << c.what;
+    EXPECT_EQ(file_bytes(s.file("VELMOR.DAT")), before) << c.what;
   }
 }
 
