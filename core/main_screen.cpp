@@ -143,15 +143,6 @@ bool run_legend_line(App& app, const MainActions& actions, const LegendLine& lin
   return true;
 }
 
-/// Asked while another program keeps VELMOR.DAT locked; true: try the operation again.
-bool ask_to_try_again(Windows& win) {
-  // Enter takes the first button; Esc, like the second, gives the operation up.
-  constexpr std::string_view kBusy =
-      "|VELMOR.DAT wird gerade von einem anderen Programm benutzt.|"
-      "Enter = nochmal versuchen   Esc = abbrechen";
-  return win.alert_box(4, kBusy, 8, 10, 12, 70, "Nochmal", "Abbrechen", "") == 1;
-}
-
 /// Runs a mask or a trip entry key; false when it gave up an operation on the busy file.
 /// Then the mask is left as Esc leaves it, without storing: its windows close and the
 /// main screen stands whole again, with the trip fields as they were typed.
@@ -188,6 +179,14 @@ bool moves_field(Key k) {
 }
 
 }  // namespace
+
+bool ask_to_try_again(Windows& win) {
+  // Enter takes the first button; Esc, like the second, gives the operation up.
+  constexpr std::string_view kBusy =
+      "|VELMOR.DAT wird gerade von einem anderen Programm benutzt.|"
+      "Enter = nochmal versuchen   Esc = abbrechen";
+  return win.alert_box(4, kBusy, 8, 10, 12, 70, "Nochmal", "Abbrechen", "") == 1;
+}
 
 void show_employer_line(App& app) {
   if (app.store.row_count(Table::AG) == 0) return;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/cp437.h"
 #include "core/main_screen.h"
@@ -18,23 +19,30 @@ void say(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-/// Opens VELMOR.DAT, or says on standard error why not.
-std::unique_ptr<Store> open_store() {
+/// VELMOR.DAT opened, or the lines that say why not.
+struct Opening {
+  std::unique_ptr<Store> store;
+  std::vector<std::string> why;
+  bool busy = false;  ///< another program holds the file just now
+};
+
+Opening open_store() {
+  Opening opening;
   try {
-    return Store::open_database();
+    opening.store = Store::open_database();
   } catch (const StoreUnavailable& e) {
     const std::string message = "Isam ist nicht geladen";
-    say(message);
-    if (e.what() != message && *e.what() != '\0') say(e.what());
+    opening.why.push_back(message);
+    if (e.what() != message && *e.what() != '\0') opening.why.push_back(e.what());
   } catch (const DatabaseRefused& e) {
-    say(e.what());  // names the file and the reason
-  } catch (const StoreBusy&) {
-    // Before there is a screen nobody can be asked to wait; the file stays as it was.
-    say("VELMOR.DAT kann nicht geöffnet werden: ein anderes Programm schreibt gerade darin.");
+    opening.why.push_back(e.what());  // names the file and the reason
+  } catch (const StoreBusy& e) {
+    opening.busy = true;
+    opening.why.push_back(e.what());
   } catch (const StoreError& e) {
-    say(std::string("VELMOR.DAT kann nicht geöffnet werden: ") + e.what());
+    opening.why.push_back(std::string("VELMOR.DAT kann nicht geöffnet werden: ") + e.what());
   }
-  return nullptr;
+  return opening;
 }
 
 /// How the main screen ended.
@@ -81,14 +89,17 @@ Ending run_screen(App& app, const MainActions& actions) {
 }  // namespace
 
 int run_program(const MainActions& actions, Printer& printer) {
-  std::unique_ptr<Store> store;
+  Opening opening;
   std::optional<NcursesTerminal> terminal;
   try {
     NcursesTerminal::require_terminal();
     // The database before the screen: a file that cannot be used is refused with a
     // clear line on the normal terminal, the screen untouched.
-    store = open_store();
-    if (!store) return kFailure;
+    opening = open_store();
+    if (!opening.store && !opening.busy) {
+      for (const std::string& line : opening.why) say(line);
+      return kFailure;
+    }
     terminal.emplace();
   } catch (const TerminalUnavailable& e) {
     say(e.what());
@@ -97,14 +108,27 @@ int run_program(const MainActions& actions, Printer& printer) {
 
   Console con(*terminal);
   Windows win(con);
-  App app{con, win, *store, printer, {}};
   con.clear_screen();
   // Numbers are always formatted with decimal comma and "." thousands separator by the
   // program's own format functions; there is no setting to switch.
   win.ui_init();
   con.mouse_reset();
 
-  Ending ending = run_screen(app, actions);
+  Ending ending;
+  try {
+    // Another program holds the file just now: asked on the screen, as while running.
+    while (opening.busy && ask_to_try_again(win)) opening = open_store();
+    if (opening.store) {
+      App app{con, win, *opening.store, printer, {}};
+      ending = run_screen(app, actions);
+    } else {
+      ending.status = kFailure;
+      for (const std::string& line : opening.why)
+        ending.reason += (ending.reason.empty() ? "" : "\n") + line;
+    }
+  } catch (const TerminalClosed& closed) {
+    ending.status = 128 + (closed.signal != 0 ? closed.signal : SIGHUP);
+  }
 
   con.mouse_hide();
   con.set_colours(7, 0);

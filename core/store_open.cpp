@@ -187,7 +187,10 @@ Database connect(const std::string& path, const std::string& filename, int flags
       refuse(path, "keine Schreibrechte für die Datei oder ihr Verzeichnis");
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      refuse(path, "ein anderes Programm schreibt gerade darin");
+      // Not the file's fault: the start can be tried again in a moment.
+      throw StoreBusy(path +
+                      " kann nicht geöffnet werden: ein anderes Programm schreibt gerade "
+                      "darin.");
     default:
       refuse(path, failure.what());
   }

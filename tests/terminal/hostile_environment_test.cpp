@@ -146,18 +146,39 @@ TEST(HostileEnvironment, FilesItMayNotUseAreRefusedWithOneLineAndLeftAsTheyWere)
   first.key(TermKey::Esc);
   EXPECT_EQ(first.wait_exit(), 0);
   fs::remove(second.dir());
+}
 
-  // Another program writing in the file while velmor starts: there is no screen yet to
-  // ask on, so the start is refused after the wait and the file stays as it was.
-  PtySession locked;
-  seed_employee_and_rates(locked.file("VELMOR.DAT"));
-  const std::string before = file_bytes(locked.file("VELMOR.DAT"));
-  OtherClient other(locked.file("VELMOR.DAT"));
-  other.hold_exclusive_lock();
-  locked.start();
-  expect_one_line_refusal(locked, "ein anderes Programm schreibt gerade darin", "a locked file");
-  other.end();
-  EXPECT_EQ(file_bytes(locked.file("VELMOR.DAT")), before);
+// Another program writing in the file while velmor starts is asked about as while it
+// runs: Esc ends the start with one line, Enter after the other program is done starts.
+TEST(HostileEnvironment, AFileAnotherProgramHoldsAtStartIsAskedAbout) {
+  for (const bool try_again : {false, true}) {
+    SCOPED_TRACE(try_again ? "tried again" : "given up");
+    PtySession s;
+    seed_employee_and_rates(s.file("VELMOR.DAT"));
+    const std::string before = file_bytes(s.file("VELMOR.DAT"));
+    OtherClient other(s.file("VELMOR.DAT"));
+    other.hold_exclusive_lock();
+    s.start();
+    ASSERT_TRUE(s.wait_for_text(9, "VELMOR.DAT wird gerade von einem anderen Programm benutzt."))
+        << s.dump();
+    if (try_again) {
+      other.end();
+      s.key(TermKey::Enter);
+      ASSERT_TRUE(wait_for_main_screen(s)) << s.dump();
+      s.key(TermKey::Esc);
+      EXPECT_EQ(s.wait_exit(), 0);
+    } else {
+      s.key(TermKey::Esc);
+      EXPECT_EQ(s.wait_exit(), 1);
+      // The one line, as long as the terminal is wide, on the cleared screen.
+      EXPECT_EQ(s.row_text(1).rfind(
+                    "VELMOR.DAT kann nicht geöffnet werden: ein anderes Programm schreibt", 0),
+                0u)
+          << s.dump();
+      other.end();
+    }
+    EXPECT_EQ(file_bytes(s.file("VELMOR.DAT")), before);
+  }
 }
 
 // The tests that run the program as nobody work wherever the checkout lies: here the
