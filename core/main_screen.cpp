@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/busy_file.h"
 #include "core/cp437.h"
 #include "core/field_editor.h"
 #include "core/trip_fields.h"
@@ -17,10 +18,6 @@ constexpr int kPanelDivider = 50;
 /// Neutral words about the program; no people, no addresses.
 constexpr std::string_view kProductLine =
     "velmor - Dienstreisen erfassen, Tagegeld berechnen, Belege drucken";
-
-/// Shown when a mask that only reads has given up reading a file another program keeps
-/// locked.
-constexpr std::string_view kNotRead = "VELMOR.DAT konnte nicht gelesen werden: gesperrt";
 
 /// What a legend line does.
 enum class Kind { Mask, LastReading, End };
@@ -122,16 +119,14 @@ bool run_legend_line(App& app, const MainActions& actions, const LegendLine& lin
   }
   if (line.needs_trip_days) {
     // The overviews and the print menu only read: one that cannot read says so.
-    try {
-      if (app.store.row_count(Table::Reise) == 0) {
-        app.win.show_message(cp("Noch keine Daten vorhanden"));
-        return true;
-      }
-    } catch (const StoreBusy&) {
+    std::int32_t days = 0;
+    if (!read_unless_busy([&] { days = app.store.row_count(Table::Reise); })) {
       app.win.show_message(kNotRead);
       return true;
-    } catch (const StoreError& e) {
-      throw StoreReadFailed(e.what());
+    }
+    if (days == 0) {
+      app.win.show_message(cp("Noch keine Daten vorhanden"));
+      return true;
     }
   }
   const auto& mask = actions.*line.mask;
@@ -179,14 +174,6 @@ bool moves_field(Key k) {
 }
 
 }  // namespace
-
-bool ask_to_try_again(Windows& win) {
-  // Enter takes the first button; Esc, like the second, gives the operation up.
-  constexpr std::string_view kBusy =
-      "|VELMOR.DAT wird gerade von einem anderen Programm benutzt.|"
-      "Enter = nochmal versuchen   Esc = abbrechen";
-  return win.alert_box(4, kBusy, 8, 10, 12, 70, "Nochmal", "Abbrechen", "") == 1;
-}
 
 void show_employer_line(App& app) {
   if (app.store.row_count(Table::AG) == 0) return;

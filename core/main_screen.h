@@ -30,9 +30,6 @@ void run_main_screen(App& app, const MainActions& actions);
 /// it is while AGTable is empty. Reads the row into the shared employer record.
 void show_employer_line(App& app);
 
-/// Asked while another program keeps VELMOR.DAT locked; true: try the operation again.
-bool ask_to_try_again(Windows& win);
-
 /// Start-up with the real terminal, the main screen, and the end; the exit status.
 int run_program(const MainActions& actions, Printer& printer);
 

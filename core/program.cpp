@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/busy_file.h"
 #include "core/cp437.h"
 #include "core/main_screen.h"
 #include "core/ncurses_terminal.h"

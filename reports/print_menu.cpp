@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+#include "core/busy_file.h"
 #include "core/cp437.h"
 #include "core/field_editor.h"
 #include "core/formats.h"
@@ -70,8 +71,6 @@ constexpr std::string_view kOneMonth = "Es kann nur für einen Monat abgerechnet
 constexpr std::string_view kNotFound = "Name oder Firma nicht vorhanden";
 constexpr std::string_view kNoPrinter = "Drucker antwortet nicht";
 constexpr std::string_view kNothingToSettle = "Keine Verrechnung erfolgt";
-/// After the question about a file another program keeps locked was answered with Esc.
-constexpr std::string_view kNotRead = "VELMOR.DAT konnte nicht gelesen werden: gesperrt";
 
 /// What the menu keeps between the reports of one visit.
 struct MenuState {
@@ -131,16 +130,15 @@ int run_report(App& app, MenuState& state, Report report, const FieldTexts& text
     return stop(app, kOneMonth, 1);
   month_heading(from_date, state.from_heading);
   month_heading(to_date, state.to_heading);
+  bool found = false;
   std::vector<ReiseRecord> days;
-  try {
-    if (!read_master_rows(app, report, report_name)) return stop(app, kNotFound, kName);
-    days = select_days(app.store, app.rec.reise, from_date, to_date, report_name);
-  } catch (const StoreBusy&) {
-    // Nothing printed; the period and the name stay for another try.
-    return stop(app, kNotRead, 1);
-  } catch (const StoreError& e) {
-    throw StoreReadFailed(e.what());  // a report writes nothing that could be lost
-  }
+  const bool read = read_unless_busy([&] {
+    found = read_master_rows(app, report, report_name);
+    if (found) days = select_days(app.store, app.rec.reise, from_date, to_date, report_name);
+  });
+  // Nothing printed; the period and the name stay for another try.
+  if (!read) return stop(app, kNotRead, 1);
+  if (!found) return stop(app, kNotFound, kName);
 
   ReportInput input{app.rec.ks,      app.rec.ag,         app.rec.an,
                     std::move(days), state.from_heading, state.to_heading};

@@ -3,6 +3,7 @@
 #include <array>
 #include <span>
 
+#include "core/busy_file.h"
 #include "core/cp437.h"
 #include "core/field_editor.h"
 #include "core/formats.h"
@@ -43,8 +44,6 @@ constexpr int kWindow = 1;
 constexpr int kTextFg = 0, kTextBg = 7;
 constexpr int kFieldFg = 15, kFieldBg = 0;
 constexpr int kBottomRow = 23;
-/// After the question about a file another program keeps locked was answered with Esc.
-constexpr std::string_view kNotRead = "VELMOR.DAT konnte nicht gelesen werden: gesperrt";
 
 // ---- row layouts ----
 
@@ -209,16 +208,10 @@ class TripList {
   /// keeps locked: the list has said so and closed, as Esc closes it.
   template <class Reads>
   bool read(Reads&& reads) {
-    try {
-      reads();
-      return true;
-    } catch (const StoreBusy&) {
-      app_.win.show_message(kNotRead);
-      app_.win.win_close(kWindow);
-      return false;
-    } catch (const StoreError& e) {
-      throw StoreReadFailed(e.what());  // a list writes nothing that could be lost
-    }
+    if (read_unless_busy(reads)) return true;
+    app_.win.show_message(kNotRead);
+    app_.win.win_close(kWindow);
+    return false;
   }
 
   bool takes_number() const { return layout_.number.len > 0; }
