@@ -99,21 +99,12 @@ Decimal calc_percent(std::string& text) {
   calc_split(text, op, p);
   const Decimal a = calc_evaluate(text);
   if (op == 0 || op == '(' || op == ')') return Decimal();
-  // A percent is a hundredth; dividing by 100 only moves the point.
-  const Decimal hundred = Decimal::from_int(100);
+  // A percent is a hundredth; dividing by 100 only moves the point. With + and - a
+  // grows or shrinks by that share of itself; with *, / and ^ the share is the operand.
+  const Decimal hundredth = p / Decimal::from_int(100);
+  if (op != '+' && op != '-') return step(op, a, hundredth);
   try {
-    switch (op) {
-      case '+':
-        return a + p * a / hundred;
-      case '-':
-        return a - p * a / hundred;
-      case '*':
-        return a * p / hundred;
-      case '/':
-        return a / (p / hundred);
-      default:  // '^'
-        return power(a, p / hundred);
-    }
+    return step(op, a, a * hundredth);
   } catch (const DecimalOverflow&) {
     return kError;
   }
