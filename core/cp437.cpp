@@ -6,6 +6,14 @@
 
 namespace velmor {
 
+std::size_t utf8_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
 namespace {
 
 // The glyphs of all 256 codes, as the PC shows them: 1 to 31 and 127 are pictures.
@@ -80,21 +88,15 @@ void append_utf8(std::string& out, char32_t u) {
 /// malformed (then i skips that one byte).
 std::optional<char32_t> next_code_point(std::string_view s, std::size_t& i) {
   const auto lead = static_cast<unsigned char>(s[i++]);
-  if (lead < 0x80) return lead;
-  int extra;
-  char32_t u;
-  char32_t least;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, u = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, u = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, u = lead & 0x07, least = 0x10000;
-  } else {
-    return std::nullopt;
-  }
+  const std::size_t length = utf8_length(lead);
+  if (length == 0) return std::nullopt;
+  if (length == 1) return lead;
+  // The smallest code point that needs this many bytes: a shorter form is malformed.
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  const char32_t least = kLeast[length];
+  char32_t u = lead & (0x7F >> length);
   std::size_t j = i;
-  for (int k = 0; k < extra; ++k, ++j) {
+  for (std::size_t k = 1; k < length; ++k, ++j) {
     if (j >= s.size()) return std::nullopt;
     const auto c = static_cast<unsigned char>(s[j]);
     if ((c & 0xC0) != 0x80) return std::nullopt;

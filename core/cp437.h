@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@ std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point);
 
 /// The UTF-8 bytes of one Unicode character.
 std::string utf8_of(char32_t code_point);
+/// How many bytes a UTF-8 character that starts with this byte has; 0 for a byte that
+/// starts none (a continuation byte, 0xF8 and above).
+std::size_t utf8_length(unsigned char lead);
 
 std::string cp437_to_utf8(std::string_view cp437);
 /// Characters without a code page 437 code, and malformed UTF-8, are left out.

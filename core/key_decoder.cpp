@@ -52,16 +52,6 @@ bool is_prefix(std::string_view prefix, std::string_view of) {
   return prefix.size() <= of.size() && of.substr(0, prefix.size()) == prefix;
 }
 
-/// How many bytes a UTF-8 character with this lead byte has; 0 for a byte that
-/// starts none.
-std::size_t utf8_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC0 && lead < 0xE0) return 2;
-  if (lead >= 0xE0 && lead < 0xF0) return 3;
-  if (lead >= 0xF0 && lead < 0xF8) return 4;
-  return 0;
-}
-
 bool continuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
