@@ -13,21 +13,11 @@
 namespace velmor::testing {
 namespace {
 
-constexpr std::string_view kQuestion = "VELMOR.DAT wird gerade von einem anderen Programm benutzt.";
-constexpr std::string_view kNotRead = "VELMOR.DAT konnte nicht gelesen werden: gesperrt";
-
 /// The main screen with the print menu on F2 and the fixture month stored.
 struct BusyMenu : BusyApp {
-  MainActions actions;
   BusyMenu() {
     actions.print_menu = print_menu;
     seed_fixture(store());
-  }
-  void run() {
-    try {
-      run_main_screen(app, actions);
-    } catch (const ScriptExhausted&) {
-    }
   }
 };
 

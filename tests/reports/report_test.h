@@ -8,6 +8,7 @@
 #include "core/keys.h"
 #include "core/screen_model.h"
 #include "core/scripted_terminal.h"
+#include "support/screen_text.h"
 
 namespace velmor::testing {
 
@@ -36,21 +37,6 @@ inline std::vector<std::string> lines_of(std::string_view printed) {
 inline ScriptedTerminal& fill_menu(ScriptedTerminal& term, std::string_view from,
                                    std::string_view to, std::string_view name_utf8) {
   return term.type(from).enter().type(to).enter().type(cp(name_utf8));
-}
-
-/// The text of a screen row, code page 437.
-inline std::string row_text(const ScreenModel& screen, int row) {
-  std::string s;
-  for (int c = 1; c <= kCols; ++c) s += static_cast<char>(screen.at(row, c).ch);
-  return s;
-}
-
-/// True when any row of the screen shows the (UTF-8) text.
-inline bool shows(const ScreenModel& screen, std::string_view text_utf8) {
-  const std::string text = cp(text_utf8);
-  for (int r = 1; r <= kRows; ++r)
-    if (row_text(screen, r).find(text) != std::string::npos) return true;
-  return false;
 }
 
 }  // namespace velmor::testing

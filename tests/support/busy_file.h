@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app.h"
+#include "core/main_screen.h"
 #include "core/scripted_terminal.h"
 #include "support/test_app.h"
 
@@ -65,25 +66,27 @@ struct PausingTerminal : ScriptedTerminal {
   }
 };
 
-/// TestApp with that backend, another client of its file, and a short busy wait so
-/// that a lock costs the test little time.
-struct BusyApp {
-  TempDir dir;
-  PausingTerminal term;
-  Console con{term};
-  Windows win{con};
-  std::unique_ptr<Store> db = Store::open_database(dir.file("VELMOR.DAT"));
-  MemoryPrinter printer;
-  App app{con, win, *db, printer, {}};
-  OtherClient other{dir.file("VELMOR.DAT")};
+/// What the program asks while another program keeps the file locked, and what a mask
+/// that only reads says when the user gives up.
+inline constexpr std::string_view kQuestion =
+    "VELMOR.DAT wird gerade von einem anderen Programm benutzt.";
+inline constexpr std::string_view kNotRead = "VELMOR.DAT konnte nicht gelesen werden: gesperrt";
 
-  BusyApp() {
-    win.ui_init();
-    con.mouse_reset();
-    db->set_busy_wait(std::chrono::milliseconds(20));
-  }
-  Store& store() { return *db; }
+/// TestApp with that backend, another client of its file, and a short busy wait so
+/// that a lock costs the test little time; `run` runs the main screen with `actions`
+/// until the script is used up.
+struct BusyApp : BasicTestApp<PausingTerminal> {
+  OtherClient other{dir.file("VELMOR.DAT")};
+  MainActions actions;
+
+  BusyApp() { db->set_busy_wait(std::chrono::milliseconds(20)); }
   const ScreenModel& kept(std::size_t i) const { return term.shown_at_pause.at(i); }
+  void run() {
+    try {
+      run_main_screen(app, actions);
+    } catch (const ScriptExhausted&) {
+    }
+  }
 };
 
 }  // namespace velmor::testing

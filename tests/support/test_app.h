@@ -27,16 +27,17 @@ struct TempDir {
 
 /// The whole program state on the scripted backend and a database of its own.
 /// Script input with `term`, run a mask with `app`, then read `con` and `store()`.
-struct TestApp {
+template <class Terminal>
+struct BasicTestApp {
   TempDir dir;
-  ScriptedTerminal term;
+  Terminal term;
   Console con{term};
   Windows win{con};
   std::unique_ptr<Store> db = Store::open_database(dir.file("VELMOR.DAT"));
   MemoryPrinter printer;
   App app{con, win, *db, printer, {}};
 
-  TestApp() {
+  BasicTestApp() {
     win.ui_init();
     con.mouse_reset();
   }
@@ -48,5 +49,7 @@ struct TestApp {
     return s;
   }
 };
+
+using TestApp = BasicTestApp<ScriptedTerminal>;
 
 }  // namespace velmor::testing

@@ -10,6 +10,7 @@
 #include "core/main_screen.h"
 #include "core/trip_fields.h"
 #include "support/example_rates.h"
+#include "support/screen_text.h"
 #include "trips/trip_entry.h"
 #include "trips/trip_overview.h"
 
@@ -17,24 +18,14 @@ namespace velmor {
 namespace {
 
 using testing::BusyApp;
+using testing::kNotRead;
+using testing::kQuestion;
+using testing::row_text;
+using testing::shows;
 
-constexpr std::string_view kQuestion = "VELMOR.DAT wird gerade von einem anderen Programm benutzt.";
-constexpr std::string_view kNotRead = "VELMOR.DAT konnte nicht gelesen werden: gesperrt";
 constexpr std::string_view kName = "Hans Muster";
 constexpr std::array<std::string_view, 12> kDay{
     "0193", kName, "5", "0800", "1730", "", "12000", "12150", "Hamburg", "Firma Beispiel", "", ""};
-
-std::string row_text(const ScreenModel& screen, int row) {
-  std::string s;
-  for (int c = 1; c <= kCols; ++c) s += static_cast<char>(screen.at(row, c).ch);
-  return s;
-}
-
-bool shows(const ScreenModel& screen, std::string_view utf8) {
-  for (int r = 1; r <= kRows; ++r)
-    if (row_text(screen, r).find(cp(utf8)) != std::string::npos) return true;
-  return false;
-}
 
 std::string field_shown(const ScreenModel& screen, int n) {
   const Field& f = kTripFields[n - 1].field;
@@ -43,7 +34,6 @@ std::string field_shown(const ScreenModel& screen, int n) {
 
 /// The main screen with every mask of the trips folder, one employee and the rates.
 struct BusyScreen : BusyApp {
-  MainActions actions;
   BusyScreen() {
     bind_trip_entry(actions);
     actions.overviews = show_trip_overview;
@@ -51,12 +41,6 @@ struct BusyScreen : BusyApp {
     employee.ANNAME = kName;
     store().insert_row(employee);
     store().insert_row(testing::example_rates());
-  }
-  void run() {
-    try {
-      run_main_screen(app, actions);
-    } catch (const ScriptExhausted&) {
-    }
   }
   void type_day() {
     for (std::string_view text : kDay) term.type(cp(text)).enter();

@@ -41,8 +41,8 @@ TEST_F(ChangeTrip, NumberWithoutRowShowsMessageAndNoWindow) {
   const ScreenModel before = con.model();
   term.pause().enter();
   change_trip(app, "7  ");
-  EXPECT_TRUE(shows(shown(0), cp("Kein Satz gefunden")));
-  EXPECT_FALSE(shows(shown(0), cp("Satz ändern")));
+  EXPECT_TRUE(shows(shown(0), "Kein Satz gefunden"));
+  EXPECT_FALSE(shows(shown(0), "Satz ändern"));
   EXPECT_EQ(win.current(), 0);
   EXPECT_EQ(con.model().cells, before.cells);
 }
@@ -53,7 +53,7 @@ TEST_F(ChangeTrip, NoRateRowFindsNoRecord) {
   seed_days(1);
   term.pause().enter();
   change_trip(app, "1");
-  EXPECT_TRUE(shows(shown(0), cp("Kein Satz gefunden")));
+  EXPECT_TRUE(shows(shown(0), "Kein Satz gefunden"));
 }
 
 TEST_F(ChangeTrip, OpensTheWindowWithTheRowOfThatNumber) {
@@ -215,9 +215,9 @@ TEST(ChangeTripTable, ChecksOnEnterInTheLastField) {
     change_trip(t.app, "1");
     const ScreenModel& asked = t.shown(0);
     if (c.message) {
-      EXPECT_TRUE(shows(asked, cp(c.message)));
+      EXPECT_TRUE(shows(asked, c.message));
     } else {
-      EXPECT_TRUE(shows(asked, cp(" Soll Satz gelöscht werden ?")));
+      EXPECT_TRUE(shows(asked, " Soll Satz gelöscht werden ?"));
       EXPECT_TRUE(shows(asked, "< Nein >"));
     }
     const ScreenModel& after = t.shown(1);
@@ -262,7 +262,7 @@ TEST_F(ChangeTrip, ANameOfAnotherRowOnThatDateIsRefused) {
   answer(1);
   term.esc();
   change_trip(app, "2");
-  EXPECT_TRUE(shows(shown(0), cp("Satz-Nr. bereits vorhanden")));
+  EXPECT_TRUE(shows(shown(0), "Satz-Nr. bereits vorhanden"));
   EXPECT_EQ(text_of(shown(1), 8, 18, 9), "Anna Berg");
   EXPECT_EQ(row(1), trip_day(1, "930503", "Anna Berg"));
   EXPECT_EQ(row(2).NAME.view(), fixed_width("Carl Berg", 25));

@@ -7,6 +7,7 @@
 #include "core/cp437.h"
 #include "core/formats.h"
 #include "support/example_rates.h"
+#include "support/screen_text.h"
 #include "support/test_app.h"
 #include "support/trip_days.h"
 
@@ -57,12 +58,6 @@ inline std::string text_of(const ScreenModel& s, int row, int col, int len) {
   std::string t;
   for (int c = col; c < col + len; ++c) t += static_cast<char>(s.at(row, c).ch);
   return t;
-}
-
-inline bool shows(const ScreenModel& s, std::string_view cp437) {
-  for (int r = 1; r <= kRows; ++r)
-    if (text_of(s, r, 1, kCols).find(cp437) != std::string::npos) return true;
-  return false;
 }
 
 }  // namespace velmor::testing

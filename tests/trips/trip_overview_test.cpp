@@ -156,7 +156,7 @@ TEST_F(Overview, TypedNumberOpensTheChangeMaskAndANewPassFollows) {
   term.ext(scan::F1).enter().type("7").enter().pause().esc().pause().esc().esc();
   show_trip_overview(app);
   const ScreenModel& mask = shown(0);
-  EXPECT_TRUE(shows(mask, cp("Satz ändern bzw. löschen")));
+  EXPECT_TRUE(shows(mask, "Satz ändern bzw. löschen"));
   EXPECT_EQ(text_of(mask, 10, 18, 2), "07");
   // Back in the list: the first page again, the typed number still in the bottom line.
   EXPECT_EQ(numbers(shown(1), kTripNr), range(1, 17));
@@ -172,7 +172,7 @@ TEST(OverviewTable, ZeroOrBlanksTurnThePage) {
     t.term.ext(scan::F1).type(typed).enter().pause().esc().esc();
     show_trip_overview(t.app);
     EXPECT_EQ(numbers(t.shown(0), kTripNr), range(18, 20));
-    EXPECT_FALSE(shows(t.shown(0), cp("Satz ändern")));
+    EXPECT_FALSE(shows(t.shown(0), "Satz ändern"));
   }
 }
 
