@@ -18,6 +18,7 @@
 #include "core/formats.h"
 #include "core/store.h"
 #include "core/store_schema.h"
+#include "refusal.h"
 #include "support/files.h"
 #include "support/test_app.h"
 
@@ -27,6 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using velmor::testing::file_bytes;
+using velmor::testing::refusal;
+using velmor::testing::refusal_as_unprivileged;
 using velmor::testing::TempDir;
 using velmor::testing::write_file;
 
@@ -36,15 +39,6 @@ void exec(sqlite3* db, const std::string& sql) {
 }
 
 /// The message with which opening the file is refused, "" when it opens.
-std::string refusal(const std::string& path) {
-  try {
-    Store::open_database(path);
-    return "";
-  } catch (const DatabaseRefused& e) {
-    return e.what();
-  }
-}
-
 /// The program's four tables, each column declared with the given type.
 std::string tables_sql(const std::string& text_type, const std::string& number_type) {
   std::string sql;
@@ -311,28 +305,6 @@ TEST(StoreOpen, ColumnTypesThatKeepWhatIsStoredAreOursOthersAreRefused) {
     EXPECT_EQ(read.VON.view(), "0800") << declared;
     EXPECT_EQ(read.SATZNR.view(), "  1") << declared;
   }
-}
-
-/// What opening the file says to an unprivileged user (root may write anywhere).
-std::string refusal_as_unprivileged(const std::string& path) {
-  if (::geteuid() != 0) return refusal(path);
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) return "pipe";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe_fds[0]);
-    std::string message = "setuid";
-    if (::setgid(65534) == 0 && ::setuid(65534) == 0) message = refusal(path);
-    if (::write(pipe_fds[1], message.data(), message.size()) < 0) ::_exit(1);
-    ::_exit(0);
-  }
-  ::close(pipe_fds[1]);
-  std::string message;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
-  ::close(pipe_fds[0]);
-  ::waitpid(child, nullptr, 0);
-  return message;
 }
 
 // SQLite writes the journal beside the file the link leads to.

@@ -14,6 +14,7 @@
 #include "core/cp437.h"
 #include "core/formats.h"
 #include "core/records.h"
+#include "refusal.h"
 #include "support/files.h"
 #include "support/test_app.h"
 
@@ -22,6 +23,8 @@ namespace {
 
 using ::testing::HasSubstr;
 using velmor::testing::file_bytes;
+using velmor::testing::refusal;
+using velmor::testing::refusal_as_unprivileged;
 using velmor::testing::TempDir;
 using velmor::testing::write_file;
 
@@ -543,15 +546,6 @@ TEST_F(StoreTest, ASecondStoreOnTheSameFileIsRefusedWhileTheFirstLives) {
 }
 
 /// The message with which opening the file is refused, "" when it opens.
-std::string refusal(const std::string& path) {
-  try {
-    Store::open_database(path);
-    return "";
-  } catch (const DatabaseRefused& e) {
-    return e.what();
-  }
-}
-
 struct RefusedFileTest : ::testing::Test {
   TempDir dir;
   std::string path = dir.file("VELMOR.DAT");
@@ -634,28 +628,7 @@ TEST_F(RefusedFileTest, OurSchemaWrittenByAnotherProgramIsUsedAndCompleted) {
 }
 
 TEST_F(RefusedFileTest, ADirectoryOrFileWithoutWriteAccess) {
-  // Root may write anywhere: the refusal is then shown by an unprivileged child.
-  auto refusal_as_user = [](const std::string& path) -> std::string {
-    if (::geteuid() != 0) return refusal(path);
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) return "pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::close(pipe_fds[0]);
-      std::string message = "setuid";
-      if (::setgid(65534) == 0 && ::setuid(65534) == 0) message = refusal(path);
-      if (::write(pipe_fds[1], message.data(), message.size()) < 0) ::_exit(1);
-      ::_exit(0);
-    }
-    ::close(pipe_fds[1]);
-    std::string message;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
-      message.append(buffer, n);
-    ::close(pipe_fds[0]);
-    ::waitpid(child, nullptr, 0);
-    return message;
-  };
+  // Root may write anywhere: the refusal is the one an unprivileged user is shown.
   std::filesystem::permissions(dir.path, std::filesystem::perms::all);
 
   const std::string locked_dir = dir.file("readonly");
@@ -665,7 +638,7 @@ TEST_F(RefusedFileTest, ADirectoryOrFileWithoutWriteAccess) {
       locked_dir, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                       std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                       std::filesystem::perms::others_exec);
-  std::string message = refusal_as_user(in_locked_dir);
+  std::string message = refusal_as_unprivileged(in_locked_dir);
   EXPECT_THAT(message, HasSubstr(in_locked_dir));
   EXPECT_THAT(message, HasSubstr("das Verzeichnis ist schreibgeschützt"));
   EXPECT_FALSE(std::filesystem::exists(in_locked_dir));
@@ -677,7 +650,7 @@ TEST_F(RefusedFileTest, ADirectoryOrFileWithoutWriteAccess) {
   std::filesystem::permissions(
       locked_dir, std::filesystem::perms::others_write | std::filesystem::perms::group_write,
       std::filesystem::perm_options::remove);
-  message = refusal_as_user(in_locked_dir);
+  message = refusal_as_unprivileged(in_locked_dir);
   EXPECT_THAT(message, HasSubstr("das Verzeichnis ist schreibgeschützt"));
 
   std::filesystem::permissions(in_locked_dir, std::filesystem::perms::owner_read |
@@ -685,7 +658,7 @@ TEST_F(RefusedFileTest, ADirectoryOrFileWithoutWriteAccess) {
                                                   std::filesystem::perms::others_read);
   std::filesystem::permissions(locked_dir, std::filesystem::perms::all);
   const std::string bytes = file_bytes(in_locked_dir);
-  message = refusal_as_user(in_locked_dir);
+  message = refusal_as_unprivileged(in_locked_dir);
   EXPECT_THAT(message, HasSubstr(in_locked_dir));
   EXPECT_THAT(message, HasSubstr("keine Schreibrechte für die Datei"));
   EXPECT_EQ(file_bytes(in_locked_dir), bytes);

@@ -16,19 +16,14 @@
 
 #include "reports/print_lines.h"
 #include "reports/print_menu.h"
+#include "support/as_user.h"
+#include "support/files.h"
 #include "support/test_app.h"
 #include "tests/reports/fixture.h"
 #include "tests/reports/report_test.h"
 
 namespace velmor::testing {
 namespace {
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 TEST(FilePrinter, AppendsEveryReport) {
   TempDir dir;
@@ -40,7 +35,7 @@ TEST(FilePrinter, AppendsEveryReport) {
   FilePrinter printer(path);
   print_lines(printer, {"eins", "zwei\f"});
   print_lines(printer, {"\x81"});
-  EXPECT_EQ(contents(path), "earlier\r\neins\r\nzwei\f\r\n\x81\r\n");
+  EXPECT_EQ(file_bytes(path), "earlier\r\neins\r\nzwei\f\r\n\x81\r\n");
 }
 
 TEST(FilePrinter, FailuresAreDeviceFaults) {
@@ -162,15 +157,11 @@ TEST(FilePrinter, PrintersThatTakeNothingAreDeviceFaultsAndNeverBlock) {
   }
 }
 
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // VELMOR.PRN as a link of another user, into a file of the user's: the file stays as it
 // was, whether the link names it by its whole path or from its own directory.
 TEST(FilePrinter, ALinkOfAnotherUserIsNotFollowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
-  const uid_t nobody = 65534;
+  const uid_t nobody = kNobody;
   for (const bool relative : {false, true}) {
     TempDir dir;
     const std::string profile = dir.file(".profile"), prn = dir.file("VELMOR.PRN");
@@ -180,36 +171,31 @@ TEST(FilePrinter, ALinkOfAnotherUserIsNotFollowed) {
     FilePrinter printer(prn);
     EXPECT_THROW(print_lines(printer, {"Anlage zur Reisekostenabrechnung"}), PrinterFault)
         << relative;
-    EXPECT_EQ(contents(profile), "export PATH\n") << relative;
+    EXPECT_EQ(file_bytes(profile), "export PATH\n") << relative;
   }
 }
 
 /// Prints one line to `prn` as the unprivileged user `uid`: true when it was printed,
 /// false on the printer's fault.
 std::optional<bool> prints_as(uid_t uid, const std::string& prn) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+  const std::optional<std::string> outcome = output_as(uid, [&]() -> std::string {
     try {
       FilePrinter printer(prn);
       print_lines(printer, {"Anlage zur Reisekostenabrechnung"});
-      ::_exit(0);
+      return "printed";
     } catch (const PrinterFault&) {
-      ::_exit(1);
+      return "fault";
     }
-  }
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) > 1)
-    return std::nullopt;
-  return WEXITSTATUS(status) == 0;
+  });
+  if (!outcome) return std::nullopt;
+  return *outcome == "printed";
 }
 
 // For a user who is not root: the user's own link and one of root's (an administrator's
 // link to the printer device) are followed, a third user's is not.
 TEST(FilePrinter, TheLinksOfTheUserAndOfRootAreFollowedAnotherUsersIsNot) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give links to several users";
-  const uid_t user = 65534, other = 12345;
+  const uid_t user = kNobody, other = 12345;
   const struct {
     const char* owner;
     uid_t uid;
@@ -224,7 +210,7 @@ TEST(FilePrinter, TheLinksOfTheUserAndOfRootAreFollowedAnotherUsersIsNot) {
     std::filesystem::create_symlink("drucker", prn);
     ASSERT_EQ(::lchown(prn.c_str(), c.uid, c.uid), 0);
     EXPECT_EQ(prints_as(user, prn), c.followed) << c.owner;
-    EXPECT_EQ(contents(target), c.followed ? "Anlage zur Reisekostenabrechnung\r\n" : "")
+    EXPECT_EQ(file_bytes(target), c.followed ? "Anlage zur Reisekostenabrechnung\r\n" : "")
         << c.owner;
   }
 }
@@ -263,7 +249,7 @@ TEST(FilePrinter, TheUsersLinksAreFollowed) {
     FilePrinter printer(dir.file("VELMOR.PRN"));
     print_lines(printer, {"eins"});
     print_lines(printer, {"zwei"});
-    EXPECT_EQ(contents(dir.file(c.printed_into)), "eins\r\nzwei\r\n") << c.what;
+    EXPECT_EQ(file_bytes(dir.file(c.printed_into)), "eins\r\nzwei\r\n") << c.what;
   }
 }
 
@@ -274,7 +260,7 @@ TEST(FilePrinter, ThePrintMenuWritesTheStatementToTheFile) {
   App app{t.con, t.win, t.store(), printer, {}};
   fill_menu(t.term, "010593", "310593", "Anna Berger").ext(scan::F1).esc();
   print_menu(app);
-  EXPECT_EQ(contents(t.dir.file("VELMOR.PRN")), golden("statement_may93.txt"));
+  EXPECT_EQ(file_bytes(t.dir.file("VELMOR.PRN")), golden("statement_may93.txt"));
 }
 
 TEST(FilePrinter, AMissingDirectoryIsTheMenusDeviceFault) {
