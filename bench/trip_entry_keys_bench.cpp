@@ -40,13 +40,7 @@ std::size_t key_count(std::string_view utf8) {
 
 void BM_TypeTripDays(benchmark::State& state) {
   PtySession s;
-  {
-    auto db = Store::open_database(s.file("VELMOR.DAT"));
-    ANRecord employee;
-    employee.ANNAME = "Hans Muster";
-    db->insert_row(employee);
-    db->insert_row(example_rates());
-  }
+  seed_employee_and_rates(s.file("VELMOR.DAT"));
   s.start();
   if (!wait_for_main_screen(s)) {
     state.SkipWithError("the main screen did not appear");

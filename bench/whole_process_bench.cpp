@@ -35,11 +35,7 @@ const Program kMinimalCurses{MINIMAL_CURSES_BINARY, false};
 /// An employee and a rate row in velmor's database, as the measured runs find it.
 void seed(PtySession& s, const Program& p) {
   if (!p.is_velmor) return;
-  auto db = Store::open_database(s.file("VELMOR.DAT"));
-  ANRecord employee;
-  employee.ANNAME = "Hans Muster";
-  db->insert_row(employee);
-  db->insert_row(example_rates());
+  seed_employee_and_rates(s.file("VELMOR.DAT"));
 }
 
 /// Starts the program on a seeded directory and waits until its first screen is complete.

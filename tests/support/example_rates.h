@@ -1,5 +1,8 @@
 #pragma once
+#include <string>
+
 #include "core/records.h"
+#include "core/store.h"
 
 namespace velmor::testing {
 
@@ -21,6 +24,16 @@ inline KSRecord example_rates() {
   ks.DGDM = 5;
   ks.KMGELD = 42;
   return ks;
+}
+
+/// The database at path with the employee "Hans Muster" and the example rates, as a
+/// day can be typed and saved on it.
+inline void seed_employee_and_rates(const std::string& path) {
+  auto db = Store::open_database(path);
+  ANRecord employee;
+  employee.ANNAME = "Hans Muster";
+  db->insert_row(employee);
+  db->insert_row(example_rates());
 }
 
 }  // namespace velmor::testing

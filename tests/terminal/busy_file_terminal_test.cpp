@@ -13,13 +13,7 @@ namespace {
 
 TEST(BusyFileTerminal, ADayTypedWhileAnotherProgramWritesIsStoredOnceAfterIt) {
   PtySession s;
-  {
-    auto db = Store::open_database(s.file("VELMOR.DAT"));
-    ANRecord employee;
-    employee.ANNAME = "Hans Muster";
-    db->insert_row(employee);
-    db->insert_row(example_rates());
-  }
+  seed_employee_and_rates(s.file("VELMOR.DAT"));
   s.start();
   ASSERT_TRUE(wait_for_main_screen(s)) << s.dump();
 

@@ -68,14 +68,6 @@ void read_only(const fs::path& path) {
                            : fs::perms::none));
 }
 
-void seed_employee_and_rates(const std::string& path) {
-  auto store = Store::open_database(path);
-  ANRecord employee;
-  employee.ANNAME = "Hans Muster";
-  store->insert_row(employee);
-  store->insert_row(example_rates());
-}
-
 /// The one line a refusing program writes before it would take the screen.
 void expect_one_line_refusal(PtySession& s, std::string_view reason, const char* what) {
   EXPECT_EQ(s.wait_exit(), 1) << what << s.dump();

@@ -18,14 +18,6 @@
 namespace velmor::testing {
 namespace {
 
-void seed_employee_and_rates(const std::string& path) {
-  auto store = Store::open_database(path);
-  ANRecord employee;
-  employee.ANNAME = "Hans Muster";
-  store->insert_row(employee);
-  store->insert_row(example_rates());
-}
-
 std::int32_t rows_in(const std::string& path, Table table) {
   return Store::open_database(path)->row_count(table);
 }

@@ -13,14 +13,6 @@
 namespace velmor::testing {
 namespace {
 
-void seed_employee_and_rates(const std::string& path) {
-  auto db = Store::open_database(path);
-  ANRecord employee;
-  employee.ANNAME = "Hans Muster";
-  db->insert_row(employee);
-  db->insert_row(example_rates());
-}
-
 /// The columns of every ReiseTable row as SQLite holds them, text or integer.
 std::vector<std::vector<std::string>> trip_rows(const std::string& path) {
   sqlite3* raw = nullptr;
