@@ -124,37 +124,32 @@ void expect_given_up(BusyFile& f, const Operation& op) {
   EXPECT_EQ(f.asked, 1) << op.what;
 }
 
-TEST(StoreBusy, AWriteWhileAnotherProgramWritesIsGivenUpWhole) {
-  BusyFile f;
-  for (const Operation& op : kWrites) {
-    f.at_second_row();
-    f.other.hold_write_lock();
-    expect_given_up(f, op);
-    f.other.end();
-    EXPECT_EQ(f.current_number(), " 20") << op.what;
-    f.store->move_next(Table::Reise);
-    EXPECT_EQ(f.current_number(), " 30") << op.what;
-    EXPECT_EQ(f.stored_trips(), kUnchanged) << op.what;
+// Past another writer the write cannot start; past a reader that stays, it is made in
+// the transaction already but cannot be committed. Either way it is rolled back whole,
+// and the next write does not take it along.
+TEST(StoreBusy, AWriteGivenUpOnAnotherProgramsLockLeavesNothingOfIt) {
+  const struct {
+    const char* what;
+    void (OtherClient::*hold)();
+  } locks[] = {{"another writer", &OtherClient::hold_write_lock},
+               {"a reader that stays", &OtherClient::hold_read_lock}};
+  for (const auto& lock : locks) {
+    SCOPED_TRACE(lock.what);
+    BusyFile f;
+    for (const Operation& op : kWrites) {
+      f.at_second_row();
+      (f.other.*lock.hold)();
+      expect_given_up(f, op);
+      f.other.end();
+      EXPECT_EQ(f.current_number(), " 20") << op.what;
+      f.store->move_next(Table::Reise);
+      EXPECT_EQ(f.current_number(), " 30") << op.what;
+      EXPECT_EQ(f.stored_trips(), kUnchanged) << op.what;
+    }
+    EXPECT_THAT(f.other.rows("SELECT count(*) FROM AGTable"), ElementsAre("0"));
+    f.store->insert_row(trip(50, "940301"));
+    EXPECT_THAT(f.stored_trips(), ElementsAre(" 10:14", " 20:13", " 30:12", " 40:11", " 50:01"));
   }
-  EXPECT_THAT(f.other.rows("SELECT count(*) FROM AGTable"), ElementsAre("0"));
-}
-
-TEST(StoreBusy, AWriteThatCannotCommitPastAReaderIsUndone) {
-  // Made in the transaction already, the write cannot be committed while the reader
-  // reads: it is rolled back, and the next write does not take it along.
-  BusyFile f;
-  for (const Operation& op : kWrites) {
-    f.at_second_row();
-    f.other.hold_read_lock();
-    expect_given_up(f, op);
-    f.other.end();
-    EXPECT_EQ(f.current_number(), " 20") << op.what;
-    f.store->move_next(Table::Reise);
-    EXPECT_EQ(f.current_number(), " 30") << op.what;
-    EXPECT_EQ(f.stored_trips(), kUnchanged) << op.what;
-  }
-  f.store->insert_row(trip(50, "940301"));
-  EXPECT_THAT(f.stored_trips(), ElementsAre(" 10:14", " 20:13", " 30:12", " 40:11", " 50:01"));
 }
 
 TEST(StoreBusy, AReadWhileAnotherProgramHoldsTheFileIsGivenUpWithThePositionKept) {
