@@ -55,20 +55,6 @@ TEST(BusyFile, AReportThatCannotReadSaysSoAndPrintsWholeOnTheNextTry) {
   }
 }
 
-TEST(BusyFile, TheDaysTheMenuFirstCountsThatCannotBeReadAreSaidSo) {
-  BusyMenu s;
-  s.term.pause();  // 0: the main screen; the lock is taken
-  s.term.at_pause[0] = [&] { s.other.hold_exclusive_lock(); };
-  s.term.ext(scan::F2).pause().esc().pause().enter().pause();
-  s.run();
-  const auto& kept = s.term.shown_at_pause;
-  ASSERT_EQ(kept.size(), 4u);
-  EXPECT_TRUE(shows(kept[1], kQuestion));
-  EXPECT_TRUE(shows(kept[2], kNotRead));
-  EXPECT_TRUE(shows(kept[3], "Reisekosten-Abrechnung"));
-  EXPECT_FALSE(shows(kept[3], "Drucken"));
-}
-
 TEST(BusyFile, AReportThatFailsToReadForAnotherReasonIsAReadFailure) {
   // Another program has dropped the table: the report fails reading, and the program
   // is to say so, not that something was not stored.

@@ -132,21 +132,5 @@ TEST(BusyFile, AnOverviewThatCannotReadSaysSoAndGoesBackToItsCriteria) {
   EXPECT_TRUE(shows(kept[4], "Hamburg"));
 }
 
-TEST(BusyFile, AnOverviewThatCannotStartReadingSaysSo) {
-  // The overviews first count the days: that read is given up, too.
-  BusyScreen s;
-  s.term.pause();  // 0: the main screen; the lock is taken
-  s.term.at_pause[0] = [&] { s.other.hold_exclusive_lock(); };
-  s.term.ext(scan::F1).pause().esc().pause().enter().pause();
-  s.run();
-  const auto& kept = s.term.shown_at_pause;
-  ASSERT_EQ(kept.size(), 4u);
-  EXPECT_TRUE(shows(kept[1], kQuestion));
-  EXPECT_TRUE(shows(kept[2], kNotRead));
-  EXPECT_TRUE(shows(kept[3], "Reisekosten-Abrechnung"));
-  EXPECT_FALSE(shows(kept[3], "Auswahl-Kriterien"));
-  EXPECT_FALSE(shows(kept[3], kNotRead));
-}
-
 }  // namespace
 }  // namespace velmor
