@@ -17,6 +17,7 @@
 #include "reports/print_lines.h"
 #include "reports/print_menu.h"
 #include "support/as_user.h"
+#include "support/fifo.h"
 #include "support/files.h"
 #include "support/test_app.h"
 #include "tests/reports/fixture.h"
@@ -75,20 +76,6 @@ struct Held {
   }
 };
 
-int open_fifo_reader(const std::string& path) {
-  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-}
-
-/// Fills the pipe the reader reads until it takes no more.
-void fill_pipe(const std::string& fifo) {
-  OwnedFd writer(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
-  ASSERT_TRUE(writer);
-  const std::string block(4096, 'x');
-  while (::write(writer.get(), block.data(), block.size()) > 0) {
-  }
-  ASSERT_EQ(errno, EAGAIN);
-}
-
 // Printers that take nothing, each a device fault of its own kind; none of them may stop
 // or end the program, and none may keep it waiting longer than its patience.
 TEST(FilePrinter, PrintersThatTakeNothingAreDeviceFaultsAndNeverBlock) {
@@ -103,15 +90,14 @@ TEST(FilePrinter, PrintersThatTakeNothingAreDeviceFaultsAndNeverBlock) {
        {}},
       {"a FIFO whose reader reads nothing",
        [](const std::string& prn, Held& held) {
-         ASSERT_EQ(::mkfifo(prn.c_str(), 0600), 0);
-         held.fds.emplace_back(open_fifo_reader(prn));
-         fill_pipe(prn);
+         held.fds.emplace_back(fifo_with_reader(prn, true));
+         ASSERT_TRUE(held.fds.back());
        },
        {}},
       {"a FIFO whose reader went away after the report began",
        [](const std::string& prn, Held& held) {
-         ASSERT_EQ(::mkfifo(prn.c_str(), 0600), 0);
-         held.fds.emplace_back(open_fifo_reader(prn));
+         held.fds.emplace_back(fifo_with_reader(prn, false));
+         ASSERT_TRUE(held.fds.back());
        },
        [](Held& held) { held.fds.clear(); }},
       {"a pipe whose reader went away after the report began",

@@ -22,6 +22,7 @@
 #include "core/store.h"
 #include "expected_screens.h"
 #include "pty_session.h"
+#include "support/fifo.h"
 #include "support/files.h"
 #include "tests/reports/fixture.h"
 #include "tests/reports/report_test.h"
@@ -41,20 +42,12 @@ struct HeldEnds {
   ~HeldEnds() { close_all(); }
 };
 
-/// A FIFO at `path` with a reader the test holds (the program does not inherit it), its
-/// pipe full: a printer that is there and takes nothing more.
+/// A FIFO at `path` with a reader the test holds, its pipe full: a printer that is
+/// there and takes nothing more.
 void make_full_fifo(const std::string& path, HeldEnds& held) {
-  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int reader = fifo_with_reader(path, true);
   ASSERT_GE(reader, 0);
   held.fds.push_back(reader);
-  const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(writer, 0);
-  const std::string block(4096, 'x');
-  while (::write(writer, block.data(), block.size()) > 0) {
-  }
-  EXPECT_EQ(errno, EAGAIN);
-  ::close(writer);
 }
 
 /// True while the program has the file open.
