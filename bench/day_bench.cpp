@@ -2,7 +2,7 @@
 // table of 999 trip days, each durable on disk when it returns.
 #include <benchmark/benchmark.h>
 
-#include "core/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "tests/support/example_rates.h"
 #include "tests/support/test_app.h"
 #include "tests/support/trip_days.h"

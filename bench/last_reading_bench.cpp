@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "core/cp437.h"
 #include "tests/support/test_app.h"
+#include "text/cp437.h"
 #include "trips/trip_entry.h"
 
 namespace velmor {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "tests/terminal/expected_screens.h"
+#include "pty/expected_screens.h"
 
 namespace velmor::testing {
 namespace {

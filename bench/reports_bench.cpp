@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/formats.h"
-#include "core/store.h"
 #include "reports/selection.h"
 #include "reports/statement.h"
 #include "reports/trip_lists.h"
+#include "store/store.h"
+#include "text/formats.h"
 
 namespace velmor {
 namespace {

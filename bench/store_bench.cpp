@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "core/records.h"
-#include "core/store.h"
+#include "store/records.h"
+#include "store/store.h"
 #include "tests/support/test_app.h"
 
 namespace velmor {

@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "core/store.h"
+#include "pty/expected_screens.h"
+#include "store/store.h"
 #include "tests/support/example_rates.h"
-#include "tests/terminal/expected_screens.h"
 
 namespace velmor::testing {
 namespace {

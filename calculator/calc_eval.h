@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "core/currency.h"
+#include "text/currency.h"
 
 namespace velmor {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "calculator/calc_eval.h"
-#include "core/cp437.h"
-#include "core/formats.h"
+#include "text/cp437.h"
+#include "text/formats.h"
 
 namespace velmor {
 namespace {

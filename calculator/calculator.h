@@ -1,5 +1,5 @@
 #pragma once
-#include "core/app.h"
+#include "ui/mask_context.h"
 
 namespace velmor {
 

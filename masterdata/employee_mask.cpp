@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/cp437.h"
-#include "core/formats.h"
 #include "masterdata/mask_keys.h"
 #include "masterdata/masks.h"
+#include "text/cp437.h"
+#include "text/formats.h"
 
 namespace velmor {
 namespace {

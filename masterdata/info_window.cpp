@@ -2,8 +2,8 @@
 #include <array>
 #include <string_view>
 
-#include "core/cp437.h"
 #include "masterdata/masks.h"
+#include "text/cp437.h"
 
 namespace velmor {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/field_editor.h"
-#include "core/keys.h"
-#include "core/store.h"
+#include "store/store.h"
+#include "terminal/keys.h"
+#include "ui/field_editor.h"
 
 namespace velmor {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "core/printer.h"
+#include "ui/printer.h"
 
 namespace velmor {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/printer.h"
 #include "reports/layout.h"
+#include "ui/printer.h"
 
 namespace velmor {
 

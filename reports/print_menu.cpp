@@ -5,13 +5,13 @@
 #include <array>
 #include <optional>
 
-#include "core/busy_file.h"
-#include "core/cp437.h"
-#include "core/field_editor.h"
-#include "core/formats.h"
 #include "reports/selection.h"
 #include "reports/statement.h"
 #include "reports/trip_lists.h"
+#include "text/cp437.h"
+#include "text/formats.h"
+#include "ui/busy_file.h"
+#include "ui/field_editor.h"
 
 namespace velmor {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/app.h"
+#include "ui/mask_context.h"
 
 namespace velmor {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "core/records.h"
+#include "store/records.h"
 
 namespace velmor {
 

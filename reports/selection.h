@@ -2,8 +2,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/records.h"
-#include "core/store.h"
+#include "store/records.h"
+#include "store/store.h"
 
 namespace velmor {
 

@@ -1,7 +1,7 @@
 #include "reports/statement.h"
 
-#include "core/formats.h"
 #include "reports/print_lines.h"
+#include "text/formats.h"
 
 namespace velmor {
 

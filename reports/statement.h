@@ -4,11 +4,11 @@
 #include <span>
 #include <string_view>
 
-#include "core/currency.h"
-#include "core/printer.h"
-#include "core/records.h"
 #include "reports/layout.h"
 #include "reports/report_input.h"
+#include "store/records.h"
+#include "text/currency.h"
+#include "ui/printer.h"
 
 namespace velmor {
 

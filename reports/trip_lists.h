@@ -2,10 +2,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/printer.h"
-#include "core/records.h"
 #include "reports/layout.h"
 #include "reports/report_input.h"
+#include "store/records.h"
+#include "ui/printer.h"
 
 namespace velmor {
 

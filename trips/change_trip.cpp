@@ -3,11 +3,11 @@
 #include <array>
 #include <cmath>
 
-#include "core/cp437.h"
-#include "core/field_editor.h"
-#include "core/formats.h"
-#include "core/trip_fields.h"
+#include "text/cp437.h"
+#include "text/formats.h"
 #include "trips/classification.h"
+#include "trips/trip_fields.h"
+#include "ui/field_editor.h"
 
 namespace velmor {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/formats.h"
+#include "text/formats.h"
 
 namespace velmor {
 

@@ -2,9 +2,9 @@
 #include <optional>
 #include <string_view>
 
-#include "core/currency.h"
-#include "core/records.h"
-#include "core/store.h"
+#include "store/records.h"
+#include "store/store.h"
+#include "text/currency.h"
 
 namespace velmor {
 

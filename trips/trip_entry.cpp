@@ -2,12 +2,12 @@
 
 #include <optional>
 
-#include "core/cp437.h"
-#include "core/field_editor.h"
-#include "core/formats.h"
-#include "core/store.h"
-#include "core/trip_fields.h"
+#include "store/store.h"
+#include "text/cp437.h"
+#include "text/formats.h"
 #include "trips/classification.h"
+#include "trips/trip_fields.h"
+#include "ui/field_editor.h"
 
 namespace velmor {
 

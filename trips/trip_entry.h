@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/app.h"
-#include "core/keys.h"
-#include "core/main_screen.h"
-#include "core/records.h"
+#include "store/records.h"
+#include "terminal/keys.h"
+#include "trips/main_screen.h"
+#include "ui/mask_context.h"
 
 namespace velmor {
 

@@ -3,11 +3,11 @@
 #include <array>
 #include <span>
 
-#include "core/busy_file.h"
-#include "core/cp437.h"
-#include "core/field_editor.h"
-#include "core/formats.h"
+#include "text/cp437.h"
+#include "text/formats.h"
 #include "trips/change_trip.h"
+#include "ui/busy_file.h"
+#include "ui/field_editor.h"
 
 namespace velmor {
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/app.h"
-#include "core/records.h"
+#include "store/records.h"
+#include "ui/mask_context.h"
 
 namespace velmor {
 

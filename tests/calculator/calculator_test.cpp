@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "core/cp437.h"
-#include "core/main_screen.h"
-#include "core/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "tests/support/test_app.h"
+#include "text/cp437.h"
+#include "trips/main_screen.h"
 
 namespace velmor {
 namespace {

@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "core/cp437.h"
+#include "text/cp437.h"
 
 namespace velmor::fuzz {
 namespace {

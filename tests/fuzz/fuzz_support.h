@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/terminal.h"
+#include "terminal/terminal.h"
 
 namespace velmor::fuzz {
 

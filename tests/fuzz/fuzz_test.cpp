@@ -10,13 +10,14 @@
 #include <mutex>
 #include <thread>
 
-#include "actions.h"
-#include "core/cp437.h"
-#include "core/main_screen.h"
-#include "core/scripted_terminal.h"
+#include "app/actions.h"
 #include "fuzz/fuzz_support.h"
 #include "support/example_rates.h"
+#include "support/memory_printer.h"
+#include "support/scripted_terminal.h"
 #include "support/test_app.h"
+#include "text/cp437.h"
+#include "trips/main_screen.h"
 
 namespace velmor {
 namespace {

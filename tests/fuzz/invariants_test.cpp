@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "core/store.h"
 #include "fuzz/fuzz_support.h"
+#include "store/store.h"
 #include "support/test_app.h"
 
 namespace velmor {

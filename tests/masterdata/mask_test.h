@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/cp437.h"
-#include "core/formats.h"
-#include "core/main_screen.h"
 #include "masterdata/masks.h"
 #include "support/test_app.h"
+#include "text/cp437.h"
+#include "text/formats.h"
+#include "trips/main_screen.h"
 
 namespace velmor::testing {
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/main_screen.h"
 #include "reports/print_menu.h"
 #include "tests/reports/fixture.h"
 #include "tests/reports/report_test.h"
+#include "trips/main_screen.h"
 
 namespace velmor::testing {
 namespace {

@@ -2,9 +2,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/cp437.h"
-#include "core/records.h"
-#include "core/store.h"
+#include "store/records.h"
+#include "store/store.h"
+#include "text/cp437.h"
 
 namespace velmor::testing {
 

@@ -6,10 +6,11 @@
 
 #include <functional>
 
-#include "core/formats.h"
+#include "support/memory_printer.h"
 #include "support/test_app.h"
 #include "tests/reports/fixture.h"
 #include "tests/reports/report_test.h"
+#include "text/formats.h"
 
 namespace velmor::testing {
 namespace {

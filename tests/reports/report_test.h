@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/cp437.h"
-#include "core/keys.h"
-#include "core/screen_model.h"
-#include "core/scripted_terminal.h"
 #include "support/screen_text.h"
+#include "support/scripted_terminal.h"
+#include "terminal/keys.h"
+#include "terminal/screen_model.h"
+#include "text/cp437.h"
 
 namespace velmor::testing {
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "support/memory_printer.h"
 #include "tests/reports/fixture.h"
 #include "tests/reports/report_test.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
-#include "core/main_screen.h"
-#include "core/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "support/test_app.h"
+#include "trips/main_screen.h"
+#include "ui/mask_context.h"
 
 namespace velmor::testing {
 

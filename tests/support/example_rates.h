@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "core/records.h"
-#include "core/store.h"
+#include "store/records.h"
+#include "store/store.h"
 
 namespace velmor::testing {
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/cp437.h"
-#include "core/screen_model.h"
+#include "terminal/screen_model.h"
+#include "text/cp437.h"
 
 namespace velmor::testing {
 

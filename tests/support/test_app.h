@@ -6,8 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "core/app.h"
-#include "core/scripted_terminal.h"
+#include "support/memory_printer.h"
+#include "support/scripted_terminal.h"
+#include "ui/mask_context.h"
 
 namespace velmor::testing {
 

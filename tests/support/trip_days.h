@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/records.h"
+#include "store/records.h"
 
 namespace velmor::testing {
 

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "core/cp437.h"
-#include "core/formats.h"
-#include "core/main_screen.h"
-#include "core/trip_fields.h"
 #include "support/example_rates.h"
 #include "support/screen_text.h"
+#include "text/cp437.h"
+#include "text/formats.h"
+#include "trips/main_screen.h"
 #include "trips/trip_entry.h"
+#include "trips/trip_fields.h"
 #include "trips/trip_overview.h"
 
 namespace velmor {

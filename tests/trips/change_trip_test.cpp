@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/trip_fields.h"
 #include "overview_fixture.h"
+#include "trips/trip_fields.h"
 
 namespace velmor::testing {
 namespace {

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "core/cp437.h"
-#include "core/formats.h"
 #include "support/example_rates.h"
 #include "support/screen_text.h"
 #include "support/test_app.h"
 #include "support/trip_days.h"
+#include "text/cp437.h"
+#include "text/formats.h"
 
 namespace velmor {
 /// Currency in test failures as its plain number text.

@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "core/cp437.h"
-#include "core/formats.h"
-#include "core/main_screen.h"
-#include "core/trip_fields.h"
 #include "support/example_rates.h"
 #include "support/test_app.h"
 #include "support/trip_days.h"
+#include "text/cp437.h"
+#include "text/formats.h"
+#include "trips/main_screen.h"
+#include "trips/trip_fields.h"
 #include "trips/trip_overview.h"
 
 namespace velmor {

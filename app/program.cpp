@@ -1,0 +1,144 @@
+#include "app/program.h"
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "terminal/ncurses_terminal.h"
+#include "text/cp437.h"
+#include "ui/busy_file.h"
+
+namespace velmor {
+
+namespace {
+
+constexpr int kFailure = 1;
+
+void say(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+/// VELMOR.DAT opened, or the lines that say why not.
+struct Opening {
+  std::unique_ptr<Store> store;
+  std::vector<std::string> why;
+  bool busy = false;  ///< another program holds the file just now
+};
+
+Opening open_store() {
+  Opening opening;
+  try {
+    opening.store = Store::open_database();
+  } catch (const StoreUnavailable& e) {
+    const std::string message = "Isam ist nicht geladen";
+    opening.why.push_back(message);
+    if (e.what() != message && *e.what() != '\0') opening.why.push_back(e.what());
+  } catch (const DatabaseRefused& e) {
+    opening.why.push_back(e.what());  // names the file and the reason
+  } catch (const StoreBusy& e) {
+    opening.busy = true;
+    opening.why.push_back(e.what());
+  } catch (const StoreError& e) {
+    opening.why.push_back(std::string("VELMOR.DAT kann nicht geöffnet werden: ") + e.what());
+  }
+  return opening;
+}
+
+/// How the main screen ended.
+struct Ending {
+  int status = 0;
+  std::string reason;  ///< for standard error, once the terminal is restored
+};
+
+Ending run_screen(App& app, const MainActions& actions) {
+  try {
+    run_main_screen(app, actions);
+    return {};
+  } catch (const TerminalClosed& closed) {
+    return {128 + (closed.signal != 0 ? closed.signal : SIGHUP), {}};
+  } catch (const StoreBusy&) {
+    // Only the main screen's first reading can get here: the masks take a busy file
+    // back to the main screen. Given up before there was a main screen, it ends as Esc.
+    return {kFailure, "VELMOR.DAT wird gerade von einem anderen Programm benutzt"};
+  } catch (const StoreReadFailed& e) {
+    // A report or an overview could not read; it was writing nothing.
+    Ending ending{kFailure, std::string("Lesefehler: ") + e.what()};
+    try {
+      app.win.show_message("VELMOR.DAT konnte nicht gelesen werden");
+    } catch (const TerminalClosed& closed) {
+      ending.status = 128 + (closed.signal != 0 ? closed.signal : SIGHUP);
+    }
+    return ending;
+  } catch (const StoreError& e) {
+    // Whatever the mask was writing did not stay; the user learns it before the end.
+    Ending ending{kFailure, std::string("Speicherfehler: ") + e.what()};
+    try {
+      app.win.show_message(cp("Speicherfehler: Daten nicht gespeichert"));
+    } catch (const TerminalClosed& closed) {
+      ending.status = 128 + (closed.signal != 0 ? closed.signal : SIGHUP);
+    }
+    return ending;
+  } catch (const std::exception& e) {
+    return {kFailure, std::string("Programmfehler: ") + e.what()};
+  } catch (...) {
+    return {kFailure, "Programmfehler"};
+  }
+}
+
+}  // namespace
+
+int run_program(const MainActions& actions, Printer& printer) {
+  Opening opening;
+  std::optional<NcursesTerminal> terminal;
+  try {
+    NcursesTerminal::require_terminal();
+    // The database before the screen: a file that cannot be used is refused with a
+    // clear line on the normal terminal, the screen untouched.
+    opening = open_store();
+    if (!opening.store && !opening.busy) {
+      for (const std::string& line : opening.why) say(line);
+      return kFailure;
+    }
+    terminal.emplace();
+  } catch (const TerminalUnavailable& e) {
+    say(e.what());
+    return kFailure;
+  }
+
+  Console con(*terminal);
+  Windows win(con);
+  con.clear_screen();
+  // Numbers are always formatted with decimal comma and "." thousands separator by the
+  // program's own format functions; there is no setting to switch.
+  win.ui_init();
+  con.mouse_reset();
+
+  Ending ending;
+  try {
+    // Another program holds the file just now: asked on the screen, as while running.
+    while (opening.busy && ask_to_try_again(win)) opening = open_store();
+    if (opening.store) {
+      App app{con, win, *opening.store, printer, {}};
+      ending = run_screen(app, actions);
+    } else {
+      ending.status = kFailure;
+      for (const std::string& line : opening.why)
+        ending.reason += (ending.reason.empty() ? "" : "\n") + line;
+    }
+  } catch (const TerminalClosed& closed) {
+    ending.status = 128 + (closed.signal != 0 ? closed.signal : SIGHUP);
+  }
+
+  con.mouse_hide();
+  con.set_colours(7, 0);
+  con.clear_screen();
+  con.flush();
+  terminal.reset();  // the terminal as it was, the cleared screen left on it
+  if (!ending.reason.empty()) say(ending.reason);
+  return ending.status;
+}
+
+}  // namespace velmor

@@ -1,0 +1,122 @@
+#include "store/sqlite_db.h"
+
+namespace velmor {
+
+namespace {
+
+/// A statement as a reader of the message needs it: its kind and table, not every
+/// column (the user sees this line when the program ends on the error).
+std::string statement_summary(std::string_view sql) {
+  if (sql.starts_with("SELECT ")) {
+    const std::size_t from = sql.find(" FROM ");
+    if (from != std::string_view::npos) {
+      const std::size_t end = sql.find(' ', from + 6);
+      return "SELECT ... " + std::string(sql.substr(from + 1, end - from - 1));
+    }
+  }
+  for (std::string_view verb : {"INSERT INTO ", "UPDATE ", "DELETE FROM "}) {
+    if (!sql.starts_with(verb)) continue;
+    const std::size_t end = sql.find(' ', verb.size());
+    return std::string(sql.substr(0, end));
+  }
+  return std::string(sql.substr(0, 60));
+}
+
+}  // namespace
+
+void throw_sqlite_error(sqlite3* db, int rc, std::string_view doing) {
+  std::string message = statement_summary(doing);
+  message += ": ";
+  message += db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  const int extended = db != nullptr ? sqlite3_extended_errcode(db) : rc;
+  if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY)
+    throw DuplicateKey(message);
+  throw SqliteFailure(message, extended);
+}
+
+Query& Query::bind(int i, std::int64_t v) {
+  if (int rc = sqlite3_bind_int64(stmt_, i, v); rc != SQLITE_OK)
+    throw_sqlite_error(db_, rc, "bind");
+  return *this;
+}
+
+Query& Query::bind_text(int i, std::string_view utf8) {
+  const int rc =
+      sqlite3_bind_text64(stmt_, i, utf8.data(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  if (rc != SQLITE_OK) throw_sqlite_error(db_, rc, "bind");
+  return *this;
+}
+
+Query& Query::bind(int i, const SqlValue& v) {
+  int rc = SQLITE_OK;
+  if (std::holds_alternative<std::monostate>(v)) {
+    rc = sqlite3_bind_null(stmt_, i);
+  } else if (auto n = std::get_if<std::int64_t>(&v)) {
+    rc = sqlite3_bind_int64(stmt_, i, *n);
+  } else if (auto d = std::get_if<double>(&v)) {
+    rc = sqlite3_bind_double(stmt_, i, *d);
+  } else if (auto s = std::get_if<std::string>(&v)) {
+    rc = sqlite3_bind_text64(stmt_, i, s->data(), s->size(), SQLITE_STATIC, SQLITE_UTF8);
+  } else {
+    const std::string& bytes = std::get<Blob>(v).bytes;
+    rc = sqlite3_bind_blob64(stmt_, i, bytes.data(), bytes.size(), SQLITE_STATIC);
+  }
+  if (rc != SQLITE_OK) throw_sqlite_error(db_, rc, "bind");
+  return *this;
+}
+
+bool Query::step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  throw_sqlite_error(db_, rc, sqlite3_sql(stmt_));
+}
+
+void Query::run() {
+  while (step()) {
+  }
+}
+
+std::string_view Query::text(int col) const {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+  if (p == nullptr) return {};
+  return {p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))};
+}
+
+SqlValue Query::value(int col) const {
+  switch (sqlite3_column_type(stmt_, col)) {
+    case SQLITE_INTEGER:
+      return sqlite3_column_int64(stmt_, col);
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(stmt_, col);
+    case SQLITE_TEXT:
+      return std::string(text(col));
+    case SQLITE_BLOB: {
+      const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, col));
+      return Blob{std::string(p, p + sqlite3_column_bytes(stmt_, col))};
+    }
+    default:
+      return std::monostate{};
+  }
+}
+
+Query Database::query(const std::string& sql) {
+  auto it = statements_.find(sql);
+  if (it == statements_.end()) {
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db_.get(), sql.c_str(), static_cast<int>(sql.size()) + 1,
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) throw_sqlite_error(db_.get(), rc, sql);
+    it = statements_.emplace(sql, StatementHandle(stmt)).first;
+  }
+  return Query(db_.get(), it->second.get());
+}
+
+void Database::exec(const char* sql) {
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db_.get(), sql, nullptr, nullptr, &error);
+  sqlite3_free(error);
+  if (rc != SQLITE_OK) throw_sqlite_error(db_.get(), rc, sql);
+}
+
+}  // namespace velmor

@@ -1,0 +1,571 @@
+#include "store/store.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <limits>
+
+#include "store/store_impl.h"
+#include "text/cp437.h"
+#include "text/formats.h"
+
+namespace velmor {
+
+namespace {
+
+std::string quoted(std::string_view name) {
+  return '"' + std::string(name) + '"';
+}
+
+std::string joined(const std::vector<std::string>& parts, const char* separator) {
+  std::string out;
+  for (const std::string& part : parts) out += (out.empty() ? "" : separator) + part;
+  return out;
+}
+
+OrderSql order_sql(const std::string& table, const IndexDef* index, const std::string& columns) {
+  // The rowid ends every order: it is insertion order, and it makes every step well defined.
+  std::vector<std::string> key;
+  if (index != nullptr)
+    for (const KeyColumn& column : index->key) key.push_back(quoted(column.name));
+  std::vector<std::string> key_and_rowid = key;
+  key_and_rowid.push_back("rowid");
+  std::vector<std::string> params, descending;
+  for (std::size_t i = 1; i <= key_and_rowid.size(); ++i) params.push_back('?' + std::to_string(i));
+  for (const std::string& column : key_and_rowid) descending.push_back(column + " DESC");
+
+  // Each step reads the whole row as well: a walk costs one statement per row.
+  const std::string select =
+      "SELECT " + joined(key_and_rowid, ", ") + ", " + columns + " FROM " + table;
+  const std::string ascending = " ORDER BY " + joined(key_and_rowid, ", ") + " LIMIT 1";
+  const std::string backwards = " ORDER BY " + joined(descending, ", ") + " LIMIT 1";
+  const std::string row = "(" + joined(key_and_rowid, ", ") + ")";
+  const std::string place = "(" + joined(params, ", ") + ")";
+
+  OrderSql sql;
+  sql.index = index;
+  sql.key_size = key.size();
+  sql.first = select + ascending;
+  sql.last = select + backwards;
+  sql.next = select + " WHERE " + row + " > " + place + ascending;
+  sql.next_rows =
+      sql.next.substr(0, sql.next.size() - 1) + '?' + std::to_string(key_and_rowid.size() + 1);
+  sql.previous = select + " WHERE " + row + " < " + place + backwards;
+  std::vector<std::string> equal;
+  for (std::size_t i = 0; i < key.size(); ++i) equal.push_back(key[i] + " = " + params[i]);
+  if (!key.empty()) sql.seek = select + " WHERE " + joined(equal, " AND ") + ascending;
+  sql.key_of_row = select + " WHERE rowid = ?1";
+  sql.order_by = joined(key_and_rowid, ", ");
+  return sql;
+}
+
+TableSql table_sql(const TableDef& def) {
+  const std::string table = quoted(def.name);
+  std::vector<std::string> columns, params, assignments;
+  for (std::size_t i = 0; i < def.columns.size(); ++i) {
+    columns.push_back(quoted(def.columns[i].name));
+    params.push_back('?' + std::to_string(i + 1));
+    assignments.push_back(columns.back() + " = " + params.back());
+  }
+  const std::string rowid_param = '?' + std::to_string(def.columns.size() + 1);
+  TableSql sql;
+  sql.count = "SELECT count(*) FROM " + table;
+  sql.any = "SELECT EXISTS (SELECT 1 FROM " + table + ")";
+  sql.insert = "INSERT INTO " + table + " (" + joined(columns, ", ") + ") VALUES (" +
+               joined(params, ", ") + ")";
+  sql.update =
+      "UPDATE " + table + " SET " + joined(assignments, ", ") + " WHERE rowid = " + rowid_param;
+  sql.remove = "DELETE FROM " + table + " WHERE rowid = ?1";
+  sql.orders.push_back(order_sql(table, nullptr, joined(columns, ", ")));
+  for (const IndexDef& index : def.indexes)
+    sql.orders.push_back(order_sql(table, &index, joined(columns, ", ")));
+  return sql;
+}
+
+const char* table_name(Table t) {
+  return table_def(t).name.c_str();
+}
+
+[[noreturn]] void no_current_row(Table t) {
+  throw NoCurrentRow(std::string("no current row in ") + table_name(t));
+}
+
+// Columns cross the database edge here: texts are code page 437 inside, UTF-8 in the file.
+template <std::size_t N>
+void bind_column(Query& q, int i, const FixedText<N>& text) {
+  q.bind_text(i, cp437_to_utf8(text.view()));
+}
+void bind_column(Query& q, int i, const Currency& value) {
+  q.bind(i, value.ticks());
+}
+void bind_column(Query& q, int i, const std::int16_t& value) {
+  q.bind(i, std::int64_t{value});
+}
+
+bool is_ascii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+template <std::size_t N>
+void read_column(const Query& q, int i, FixedText<N>& text) {
+  // ASCII reads as it stands, without a converted copy: walks read many rows.
+  const std::string_view utf8 = q.text(i);
+  if (is_ascii(utf8)) {
+    text = utf8;
+  } else {
+    text = utf8_to_cp437(utf8);
+  }
+}
+void read_column(const Query& q, int i, Currency& value) {
+  value = Currency::from_ticks(q.int64(i));
+}
+void read_column(const Query& q, int i, std::int16_t& value) {
+  // A number written by another program may not fit; it is held at the nearest end.
+  const std::int64_t n = q.int64(i);
+  value = static_cast<std::int16_t>(std::clamp<std::int64_t>(
+      n, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+}
+
+template <class R>
+R read_record(const Query& q, int first_column) {
+  R r;
+  int i = first_column;
+  visit_columns(r, [&](const char*, auto& member) { read_column(q, i++, member); });
+  return r;
+}
+
+CachedRow read_cached_row(Table t, const Query& q, int first_column) {
+  switch (t) {
+    case Table::AG:
+      return read_record<AGRecord>(q, first_column);
+    case Table::AN:
+      return read_record<ANRecord>(q, first_column);
+    case Table::KS:
+      return read_record<KSRecord>(q, first_column);
+    case Table::Reise:
+      break;
+  }
+  return read_record<ReiseRecord>(q, first_column);
+}
+
+template <class R>
+void bind_record(Query& q, const R& r) {
+  int i = 1;
+  visit_columns(r, [&](const char*, const auto& member) { bind_column(q, i++, member); });
+}
+
+}  // namespace
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Store::Impl::Impl(FileLock file_lock, Database database)
+    : lock(std::move(file_lock)), db(std::move(database)) {
+  for (const TableDef& def : table_defs())
+    sql[static_cast<std::size_t>(def.table)] = table_sql(def);
+  // Another SQLite client (a backup, the sqlite3 shell) may hold the file for a moment:
+  // each lock is waited for this long before the operation counts as busy.
+  sqlite3_busy_timeout(db.raw(), static_cast<int>(kBusyWait.count()));
+}
+
+Position Store::Impl::row_position(Table t, const Query& q) {
+  const std::size_t key_size = order_of(t).key_size;
+  Position found;
+  found.kind = Position::Row;
+  found.key.reserve(key_size);
+  for (std::size_t i = 0; i < key_size; ++i) found.key.push_back(q.value(static_cast<int>(i)));
+  found.rowid = q.int64(static_cast<int>(key_size));
+  found.row = read_cached_row(t, q, static_cast<int>(key_size + 1));
+  return found;
+}
+
+void Store::Impl::position_from(Table t, Query& q, Position::Kind none) {
+  TableState& state = of(t);
+  state.ahead.clear();
+  state.read_ahead = kFirstReadAhead;
+  if (q.step()) {
+    state.pos = row_position(t, q);
+  } else {
+    state.pos = Position{};
+    state.pos.kind = none;
+  }
+}
+
+Query Store::Impl::query_from_position(Table t, const std::string& query) {
+  const OrderSql& order = order_of(t);
+  const Position& pos = of(t).pos;
+  auto q = db.query(query);
+  for (std::size_t i = 0; i < order.key_size; ++i) q.bind(static_cast<int>(i + 1), pos.key[i]);
+  q.bind(static_cast<int>(order.key_size + 1), pos.rowid);
+  return q;
+}
+
+void Store::Impl::position_by(Table t, const std::string& query, bool bind_position,
+                              Position::Kind none) {
+  if (!bind_position) {
+    auto q = db.query(query);
+    return position_from(t, q, none);
+  }
+  auto q = query_from_position(t, query);
+  position_from(t, q, none);
+}
+
+void Store::Impl::step_forward(Table t) {
+  TableState& state = of(t);
+  if (!state.ahead.empty()) {
+    state.pos = std::move(state.ahead.front());
+    state.ahead.pop_front();
+    return;
+  }
+  // A walk forward reads the rows that follow in one statement, more of them the
+  // longer it goes on (a single step after a write reads only a few).
+  auto q = query_from_position(t, order_of(t).next_rows);
+  q.bind(static_cast<int>(order_of(t).key_size + 2), std::int64_t{state.read_ahead});
+  state.read_ahead = std::min(state.read_ahead * 4, kReadAhead);
+  std::deque<Position> rows;
+  while (q.step()) rows.push_back(row_position(t, q));
+  if (rows.empty()) {
+    state.pos = Position{};
+    state.pos.kind = Position::AfterLast;
+    return;
+  }
+  state.pos = std::move(rows.front());
+  rows.pop_front();
+  state.ahead = std::move(rows);
+}
+
+void Store::Impl::position_at_row(Table t, std::int64_t rowid) {
+  // Its key as the database now holds it, so that the next step starts from there.
+  auto q = db.query(order_of(t).key_of_row);
+  q.bind(1, rowid);
+  position_from(t, q, Position::AfterLast);
+  if (of(t).pos.kind != Position::Row) no_current_row(t);
+}
+
+bool Store::Impl::empty(Table t) {
+  auto q = db.query(sql_of(t).any);
+  return !q.step() || q.int64(0) == 0;
+}
+
+std::int64_t Store::Impl::current_rowid(Table t) {
+  const Position& pos = of(t).pos;
+  if (pos.kind != Position::Row) no_current_row(t);
+  return pos.rowid;
+}
+
+Store::Store(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Store::~Store() = default;
+
+std::int32_t Store::row_count(Table t) {
+  return impl_->attempt([&] {
+    auto q = impl_->db.query(impl_->sql_of(t).count);
+    q.step();
+    return static_cast<std::int32_t>(q.int64(0));
+  });
+}
+
+void Store::set_index(Table t, std::string_view index_name) {
+  const auto& orders = impl_->sql_of(t).orders;
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    const std::string_view name =
+        orders[i].index != nullptr ? std::string_view(orders[i].index->name) : "";
+    if (name.size() == index_name.size() &&
+        ::strncasecmp(name.data(), index_name.data(), name.size()) == 0) {
+      TableState& state = impl_->of(t);
+      const std::size_t before = state.order;
+      state.order = i;
+      try {
+        move_first(t);
+      } catch (...) {
+        state.order = before;  // the position is still one of the old order
+        throw;
+      }
+      return;
+    }
+  }
+  throw IndexNotFound("no index " + std::string(index_name) + " on " + table_name(t));
+}
+
+// A positioning changes the position only once its statement has stepped, so a busy
+// one can run again.
+void Store::move_first(Table t) {
+  impl_->attempt(
+      [&] { impl_->position_by(t, impl_->order_of(t).first, false, Position::AfterLast); });
+}
+
+void Store::move_last(Table t) {
+  impl_->attempt(
+      [&] { impl_->position_by(t, impl_->order_of(t).last, false, Position::BeforeFirst); });
+}
+
+void Store::move_next(Table t) {
+  switch (impl_->of(t).pos.kind) {
+    case Position::BeforeFirst:
+      return move_first(t);
+    case Position::Row:
+      return impl_->attempt([&] { impl_->step_forward(t); });
+    case Position::AfterLast:
+      return;
+  }
+}
+
+void Store::move_previous(Table t) {
+  switch (impl_->of(t).pos.kind) {
+    case Position::AfterLast:
+      return move_last(t);
+    case Position::Row:
+      return impl_->attempt(
+          [&] { impl_->position_by(t, impl_->order_of(t).previous, true, Position::BeforeFirst); });
+    case Position::BeforeFirst:
+      return;
+  }
+}
+
+bool Store::at_end(Table t) {
+  const Position::Kind kind = impl_->of(t).pos.kind;
+  if (kind == Position::AfterLast) return true;
+  return kind == Position::BeforeFirst && impl_->attempt([&] { return impl_->empty(t); });
+}
+
+bool Store::at_beginning(Table t) {
+  const Position::Kind kind = impl_->of(t).pos.kind;
+  if (kind == Position::BeforeFirst) return true;
+  return kind == Position::AfterLast && impl_->attempt([&] { return impl_->empty(t); });
+}
+
+void Store::seek_equal(Table t, std::string_view key) {
+  const OrderSql& order = impl_->order_of(t);
+  if (order.index == nullptr)
+    throw IndexNotFound(std::string("no current index on ") + table_name(t));
+  impl_->attempt([&] {
+    // The key text holds the key columns one after the other, each at its width.
+    auto q = impl_->db.query(order.seek);
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < order.index->key.size(); ++i) {
+      const std::size_t width = order.index->key[i].width;
+      const std::string_view part =
+          offset < key.size() ? key.substr(offset, width) : std::string_view();
+      q.bind_text(static_cast<int>(i + 1), cp437_to_utf8(fixed_width(part, width)));
+      offset += width;
+    }
+    impl_->position_from(t, q, Position::AfterLast);
+  });
+}
+
+template <class R>
+static void retrieve(Store::Impl& impl, R& r) {
+  constexpr Table t = table_of<R>();
+  const Position& pos = impl.of(t).pos;
+  if (pos.kind != Position::Row) no_current_row(t);
+  r = std::get<R>(pos.row);  // read by the step that made the row current
+}
+
+template <class R>
+static void insert(Store::Impl& impl, const R& r) {
+  constexpr Table t = table_of<R>();
+  {
+    auto q = impl.db.query(impl.sql_of(t).insert);
+    bind_record(q, r);
+    q.run();
+  }
+  impl.position_at_row(t, sqlite3_last_insert_rowid(impl.db.raw()));
+}
+
+template <class R>
+static void update(Store::Impl& impl, const R& r) {
+  constexpr Table t = table_of<R>();
+  const std::int64_t rowid = impl.current_rowid(t);
+  {
+    auto q = impl.db.query(impl.sql_of(t).update);
+    bind_record(q, r);
+    q.bind(static_cast<int>(table_def(t).columns.size() + 1), rowid);
+    q.run();
+  }
+  if (sqlite3_changes(impl.db.raw()) != 1) no_current_row(t);
+  impl.position_at_row(t, rowid);  // it stays current wherever its key now sorts
+}
+
+void Store::retrieve_row(AGRecord& r) {
+  retrieve(*impl_, r);
+}
+void Store::retrieve_row(ANRecord& r) {
+  retrieve(*impl_, r);
+}
+void Store::retrieve_row(KSRecord& r) {
+  retrieve(*impl_, r);
+}
+void Store::retrieve_row(ReiseRecord& r) {
+  retrieve(*impl_, r);
+}
+void Store::insert_row(const AGRecord& r) {
+  impl_->change([&] { insert(*impl_, r); });
+}
+void Store::insert_row(const ANRecord& r) {
+  impl_->change([&] { insert(*impl_, r); });
+}
+void Store::insert_row(const KSRecord& r) {
+  impl_->change([&] { insert(*impl_, r); });
+}
+void Store::insert_row(const ReiseRecord& r) {
+  impl_->change([&] { insert(*impl_, r); });
+}
+void Store::update_row(const AGRecord& r) {
+  impl_->change([&] { update(*impl_, r); });
+}
+void Store::update_row(const ANRecord& r) {
+  impl_->change([&] { update(*impl_, r); });
+}
+void Store::update_row(const KSRecord& r) {
+  impl_->change([&] { update(*impl_, r); });
+}
+void Store::update_row(const ReiseRecord& r) {
+  impl_->change([&] { update(*impl_, r); });
+}
+
+void Store::delete_row(Table t) {
+  const std::int64_t rowid = impl_->current_rowid(t);
+  impl_->change([&] {
+    {
+      auto q = impl_->db.query(impl_->sql_of(t).remove);
+      q.bind(1, rowid);
+      q.run();
+    }
+    if (sqlite3_changes(impl_->db.raw()) != 1) no_current_row(t);
+    // The deleted row's key still marks the place: the row after it becomes current.
+    impl_->position_by(t, impl_->order_of(t).next, true, Position::AfterLast);
+  });
+}
+
+void Store::renumber_trips() {
+  constexpr Table t = Table::Reise;
+  Impl& impl = *impl_;
+  const std::int32_t rows = row_count(t);
+  if (rows > 999) record_number_text(rows);  // throws, as numbering row after row would
+  const std::string table = quoted(table_def(t).name);
+  const std::string numbered = "(SELECT rowid AS id, row_number() OVER (ORDER BY " +
+                               impl.order_of(t).order_by + ") AS k FROM " + table + ") AS n";
+  impl.change([&] {
+    // Row after row in the order of the new numbers, each row that gets another number
+    // takes it: where numbers only fall, as after a delete, none is taken twice on the
+    // way. Where the unique SatzNrIndex refuses one, the statement is undone and the
+    // numbers change in two steps: each row that gets another number first takes "#k",
+    // which no number looks like, then every "#k" becomes k.
+    try {
+      impl.db
+          .query("UPDATE " + table + " SET \"SATZNR\" = printf('%3d', n.k) FROM " + numbered +
+                 " WHERE " + table + ".rowid = n.id AND \"SATZNR\" IS NOT printf('%3d', n.k)")
+          .run();
+    } catch (const DuplicateKey&) {
+      impl.db
+          .query("UPDATE " + table + " SET \"SATZNR\" = '#' || n.k FROM " + numbered + " WHERE " +
+                 table + ".rowid = n.id AND \"SATZNR\" IS NOT printf('%3d', n.k)")
+          .run();
+      impl.db
+          .query("UPDATE " + table +
+                 " SET \"SATZNR\" = printf('%3d', CAST(substr(\"SATZNR\", 2) AS INTEGER)) "
+                 "WHERE \"SATZNR\" >= '#' AND \"SATZNR\" < '$'")
+          .run();
+    }
+  });
+  TableState& state = impl.of(t);
+  state.ahead.clear();
+  state.pos = Position{};
+  state.pos.kind = Position::AfterLast;
+}
+
+void Store::in_transaction(const std::function<void()>& fn) {
+  impl_->attempt([&] {
+    if (impl_->transaction_depth > 0) return impl_->transaction(LockAtStart::Read, fn);
+    try {
+      impl_->transaction(LockAtStart::Read, fn);
+    } catch (const SqliteFailure& failure) {
+      // While another program writes, SQLite refuses a write in a transaction that has
+      // read already at once, without the busy wait. Undone, it runs again from the start
+      // with the write lock taken first, which waits as a single write does.
+      if (!failure.busy() || !impl_->write_refused_after_reading) throw;
+      impl_->transaction(LockAtStart::Write, fn);
+    }
+  });
+}
+
+void Store::set_busy_prompt(std::function<bool()> try_again) {
+  impl_->busy_prompt = std::move(try_again);
+}
+
+void Store::set_busy_wait(std::chrono::milliseconds wait) {
+  sqlite3_busy_timeout(impl_->db.raw(), static_cast<int>(wait.count()));
+}
+
+void Store::Impl::change(const std::function<void()>& write) {
+  attempt([&] { transaction(LockAtStart::Write, write); });
+}
+
+void Store::Impl::transaction(LockAtStart lock_at_start, const std::function<void()>& fn) {
+  // The outermost call is the transaction; an inner one is a savepoint in it, so that
+  // only the outermost commit makes the writes durable.
+  const bool outermost = transaction_depth == 0;
+  if (outermost) write_refused_after_reading = false;
+  // The positions to go back to; the rows read ahead are a cache, dropped on the way back.
+  struct Saved {
+    std::size_t order;
+    Position pos;
+  };
+  std::array<Saved, 4> positions;
+  for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = {state[i].order, state[i].pos};
+  auto restore = [&] {
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      TableState& table = state[i];
+      table.order = positions[i].order;
+      table.pos = positions[i].pos;
+      table.ahead.clear();
+      table.read_ahead = kFirstReadAhead;
+    }
+  };
+  if (outermost)
+    db.exec(lock_at_start == LockAtStart::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+  else
+    db.exec("SAVEPOINT velmor_change");
+  ++transaction_depth;
+  auto undo = [&] {
+    // The outermost call rolls the whole transaction back, so the file is not even touched.
+    if (outermost) {
+      sqlite3_exec(db.raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
+      sqlite3_exec(db.raw(), "ROLLBACK TO velmor_change", nullptr, nullptr, nullptr);
+      sqlite3_exec(db.raw(), "RELEASE velmor_change", nullptr, nullptr, nullptr);
+    }
+    --transaction_depth;
+    restore();  // the positions of the rows as they are again
+  };
+  try {
+    // Locked for reading before fn runs: what fn reads can no longer be busy, only a
+    // write or the commit can.
+    if (outermost && lock_at_start == LockAtStart::Read)
+      db.query("SELECT 1 FROM sqlite_schema LIMIT 1").run();
+    fn();
+  } catch (...) {
+    write_refused_after_reading =
+        outermost && sqlite3_txn_state(db.raw(), nullptr) == SQLITE_TXN_READ;
+    undo();
+    throw;
+  }
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db.raw(), outermost ? "COMMIT" : "RELEASE velmor_change", nullptr,
+                              nullptr, &error);
+  const std::string message = error != nullptr ? error : sqlite3_errstr(rc);
+  sqlite3_free(error);
+  if (rc != SQLITE_OK) {
+    // The commit failed (disk full, I/O, a reader that stays): nothing of the change stays.
+    if (outermost && sqlite3_get_autocommit(db.raw()) == 0)
+      sqlite3_exec(db.raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+    --transaction_depth;
+    restore();
+    throw SqliteFailure("commit: " + message, rc);
+  }
+  --transaction_depth;
+}
+
+}  // namespace velmor

@@ -1,0 +1,36 @@
+#include "expected_screens.h"
+
+#include "tests/support/test_app.h"
+#include "trips/main_screen.h"
+
+namespace velmor::testing {
+
+const ShownScreen& expected_main_screen() {
+  static const ShownScreen screen = [] {
+    TestApp t;
+    t.term.pause().esc();
+    run_main_screen(t.app, MainActions{});
+    return shown_from_model(t.term.shown_at_pause.at(0));
+  }();
+  return screen;
+}
+
+bool wait_for_main_screen(PtySession& s, std::chrono::milliseconds timeout) {
+  const ShownScreen& expected = expected_main_screen();
+  const PtySession::Cursor in_first_field{6, 18, true, 2};  // an underline
+  // The cursor is placed last; only then is the whole screen compared.
+  return s.wait_for([&] { return s.cursor() == in_first_field && s.screen() == expected; },
+                    timeout);
+}
+
+bool on_main_screen(const PtySession& s) {
+  return s.text_at(7, 52, 16) == "F1 = Übersichten" && s.text_at(21, 52, 9) == "F8 = Info";
+}
+
+bool shown_anywhere(const PtySession& s, std::string_view text) {
+  for (int r = 1; r <= s.rows(); ++r)
+    if (s.row_text(r).find(text) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace velmor::testing

@@ -1,0 +1,367 @@
+// Opening VELMOR.DAT when other files lie beside it or it is not quite this program's:
+// a journal left by a killed writer, a WAL, a journal that names further files, columns
+// declared with other types, a link into another directory. A file that is refused stays
+// exactly as it was, and so do the files beside it and anywhere else.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+
+#include "refusal.h"
+#include "store/store.h"
+#include "store/store_schema.h"
+#include "support/files.h"
+#include "support/test_app.h"
+#include "text/formats.h"
+
+namespace velmor {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using velmor::testing::file_bytes;
+using velmor::testing::refusal;
+using velmor::testing::refusal_as_unprivileged;
+using velmor::testing::TempDir;
+using velmor::testing::write_file;
+
+void exec(sqlite3* db, const std::string& sql) {
+  char* error = nullptr;
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << error << sql;
+}
+
+/// The message with which opening the file is refused, "" when it opens.
+/// The program's four tables, each column declared with the given type.
+std::string tables_sql(const std::string& text_type, const std::string& number_type) {
+  std::string sql;
+  for (const TableDef& table : table_defs()) {
+    sql += "CREATE TABLE " + table.name + " (";
+    for (const ColumnDef& column : table.columns) {
+      if (&column != &table.columns.front()) sql += ", ";
+      sql += column.name + ' ' + (column.sql_type == std::string("TEXT") ? text_type : number_type);
+    }
+    sql += ");";
+  }
+  return sql;
+}
+
+constexpr char kEmployee[] = "INSERT INTO ANTable (ANNAME) VALUES ('Meier');";
+
+void write_database(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  exec(db, sql);
+  sqlite3_close(db);
+}
+
+/// What a writer killed in the middle of a transaction on the database leaves: some
+/// pages already written over, and the hot journal beside them. The transaction runs on
+/// a copy and is copied back while it runs.
+void leave_hot_journal(const std::string& path, const std::string& change) {
+  const std::string scratch = fs::path(path).parent_path() / "scratch.db";
+  fs::copy_file(path, scratch);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(scratch.c_str(), &db), SQLITE_OK);
+  exec(db, "BEGIN;" + change);
+  ASSERT_EQ(sqlite3_db_cacheflush(db), SQLITE_OK);  // the pages written over
+  const std::string unchanged = file_bytes(path);
+  fs::copy_file(scratch, path, fs::copy_options::overwrite_existing);
+  fs::copy_file(scratch + "-journal", path + "-journal");
+  exec(db, "ROLLBACK");
+  sqlite3_close(db);
+  fs::remove(scratch);
+  ASSERT_NE(file_bytes(path), unchanged) << "nothing written over";
+}
+
+/// A database in WAL mode as another program holds it open: its newest rows in the -wal.
+void leave_wal(const std::string& path, const std::string& sql) {
+  const std::string scratch = fs::path(path).parent_path() / "scratch.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(scratch.c_str(), &db), SQLITE_OK);
+  exec(db, "PRAGMA journal_mode = WAL;" + sql);
+  for (const char* suffix : {"", "-wal", "-shm"})
+    fs::copy_file(scratch + suffix, path + suffix, fs::copy_options::overwrite_existing);
+  sqlite3_close(db);
+  fs::remove(scratch);
+}
+
+/// Overwrites the root page of the table's b-tree with garbage: reading its rows fails.
+void damage_table(const std::string& path, const std::string& table) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE type = 'table' AND name = ?1",
+                     -1, &q, nullptr);
+  sqlite3_bind_text(q, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  const int page = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int(q, 0) : 0;
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+  ASSERT_GT(page, 1);
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(page - 1) * 4096);
+  file << std::string(4096, '\x5A');
+}
+
+/// The file and whatever lies beside it under SQLite's names, byte for byte.
+std::map<std::string, std::string> file_and_companions(const std::string& path) {
+  std::map<std::string, std::string> found;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+    if (fs::exists(path + suffix)) found[suffix] = file_bytes(path + suffix);
+  return found;
+}
+
+TEST(StoreOpen, AFileItRefusesStaysAsItWasWithItsJournalOrWal) {
+  const struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> write;
+    const char* reason;
+  } cases[] = {
+      {"another program's tables of the same names, its journal hot",
+       [](const std::string& path) {
+         write_database(path,
+                        "CREATE TABLE ReiseTable (id INTEGER PRIMARY KEY, ort TEXT);"
+                        "INSERT INTO ReiseTable VALUES (1, 'Köln');");
+         leave_hot_journal(path,
+                           "INSERT INTO ReiseTable (ort) SELECT hex(randomblob(2000)) FROM "
+                           "ReiseTable, ReiseTable, ReiseTable;");
+       },
+       "die Tabelle ReiseTable hat andere Spalten"},
+      {"another program's tables, none of ours, its journal hot",
+       [](const std::string& path) {
+         write_database(path, "CREATE TABLE kunden (name TEXT, ort TEXT);");
+         leave_hot_journal(path, "INSERT INTO kunden VALUES ('Meier', 'Köln');");
+       },
+       "keine Datenbank von velmor (sie enthält nur andere Tabellen)"},
+      {"another program's tables, none of ours",
+       [](const std::string& path) {
+         write_database(path,
+                        "CREATE TABLE kunden (name TEXT, ort TEXT);"
+                        "CREATE INDEX ReiseIndex ON kunden (ort);");
+       },
+       "keine Datenbank von velmor (sie enthält nur andere Tabellen)"},
+      {"our tables in WAL mode, the newest rows in the -wal",
+       [](const std::string& path) { leave_wal(path, tables_sql("TEXT", "INTEGER") + kEmployee); },
+       "VELMOR.DAT-wal"},
+      {"another program's tables in WAL mode",
+       [](const std::string& path) {
+         leave_wal(path, "CREATE TABLE ReiseTable (id INTEGER PRIMARY KEY, ort TEXT);");
+       },
+       "VELMOR.DAT-wal"},
+      {"our file with damaged trip days and without its employer table",
+       [](const std::string& path) {
+         Store::open_database(path)->insert_row(ANRecord{});
+         write_database(path, "DROP TABLE AGTable;");
+         damage_table(path, "ReiseTable");
+       },
+       "die Datei ist beschädigt"},
+      {"our tables with every column declared INTEGER",
+       [](const std::string& path) {
+         write_database(path, tables_sql("INTEGER", "INTEGER") +
+                                  "INSERT INTO ReiseTable (SATZNR, VON) VALUES ('  1', '0800');");
+       },
+       "die Spalte AGANREDE der Tabelle AGTable hat einen anderen Typ"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir.file("VELMOR.DAT");
+    c.write(path);
+    const auto before = file_and_companions(path);
+    const std::string message = refusal(path);
+    EXPECT_THAT(message, HasSubstr(path)) << c.what;
+    EXPECT_THAT(message, HasSubstr(c.reason)) << c.what;
+    EXPECT_THAT(message, HasSubstr("unverändert")) << c.what;
+    EXPECT_TRUE(file_and_companions(path) == before) << c.what;
+  }
+}
+
+/// The database as a commit killed after its first page leaves it: page 1 counts the
+/// pages the transaction appends, under the next change counter, and those pages are
+/// not written yet.
+void kill_after_first_page(const std::string& path, std::uintmax_t size_before) {
+  const auto pages = static_cast<std::uint32_t>(fs::file_size(path) / 4096);
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  unsigned char counter[4];
+  file.seekg(24);
+  file.read(reinterpret_cast<char*>(counter), 4);
+  const std::uint32_t next =
+      (std::uint32_t{counter[0]} << 24 | counter[1] << 16 | counter[2] << 8 | counter[3]) + 1;
+  auto put = [&](std::streamoff offset, std::uint32_t v) {
+    const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 8), static_cast<char>(v)};
+    file.seekp(offset);
+    file.write(bytes, 4);
+  };
+  put(24, next);   // the change counter
+  put(28, pages);  // the page count, valid for ...
+  put(92, next);   // ... this change counter
+  file.close();
+  fs::resize_file(path, size_before);
+}
+
+// Pages of a killed save are written over, and the journal holds them as they were.
+TEST(StoreOpen, OurFileWithTheHotJournalOfAKilledSaveOpensRolledBack) {
+  for (const bool appended_pages_written : {true, false}) {
+    TempDir dir;
+    const std::string path = dir.file("VELMOR.DAT");
+    Store::open_database(path)->insert_row(ANRecord{});
+    write_database(path, "UPDATE ANTable SET ANNAME = 'vor dem Absturz'");
+    const auto size_before = fs::file_size(path);
+    // The killed save grows the table by many pages, the database file with it.
+    leave_hot_journal(path,
+                      "INSERT INTO ANTable (ANNAME) SELECT hex(randomblob(1500)) FROM ANTable, "
+                      "(SELECT 1 UNION SELECT 2 UNION SELECT 3), (SELECT 1 UNION SELECT 2);"
+                      "INSERT INTO ANTable (ANNAME) SELECT hex(randomblob(1500)) FROM ANTable;");
+    if (!appended_pages_written) kill_after_first_page(path, size_before);
+    auto store = Store::open_database(path);
+    EXPECT_EQ(store->row_count(Table::AN), 1) << appended_pages_written;
+    ANRecord r;
+    store->retrieve_row(r);
+    EXPECT_EQ(r.ANNAME.view(), fixed_width("vor dem Absturz", 25)) << appended_pages_written;
+    EXPECT_FALSE(fs::exists(path + "-journal")) << appended_pages_written;
+  }
+}
+
+/// A hot journal with no pages to give back that names a super-journal: the journal of
+/// one of several databases written in one transaction.
+std::string journal_naming(const std::string& super_journal, std::uint32_t database_pages) {
+  auto be32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  const std::string magic = "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7";
+  std::string journal =
+      magic + be32(0) + be32(0x1234) + be32(database_pages) + be32(512) + be32(4096);
+  journal.resize(512, '\0');
+  std::uint32_t checksum = 0;
+  for (char ch : super_journal) checksum += static_cast<std::uint32_t>(static_cast<int>(ch));
+  journal += be32(0x40000000 / 4096 + 1) + super_journal +
+             be32(static_cast<std::uint32_t>(super_journal.size())) + be32(checksum) + magic;
+  return journal;
+}
+
+TEST(StoreOpen, AJournalThatNamesOtherFilesIsRefusedAndNoFileIsDeleted) {
+  TempDir dir;
+  const std::string path = dir.file("VELMOR.DAT");
+  Store::open_database(path)->insert_row(ANRecord{});
+  TempDir home;  // the user's files, in a directory of their own
+  const std::string decoy = home.file("Briefe.txt");
+  write_file(decoy, "Sehr geehrte Damen und Herren,\n");
+  write_file(path + "-journal",
+             journal_naming(decoy, static_cast<std::uint32_t>(fs::file_size(path) / 4096)));
+  const auto before = file_and_companions(path);
+
+  const std::string message = refusal(path);
+  EXPECT_THAT(message, HasSubstr(path + "-journal"));
+  EXPECT_THAT(message, HasSubstr("unverändert"));
+  ASSERT_TRUE(fs::exists(decoy));
+  EXPECT_EQ(file_bytes(decoy), "Sehr geehrte Damen und Herren,\n");
+  EXPECT_TRUE(file_and_companions(path) == before);
+}
+
+// Text columns keep text when their declared type lets SQLite store it as given;
+// an integer affinity would make 0800 the number 800.
+TEST(StoreOpen, ColumnTypesThatKeepWhatIsStoredAreOursOthersAreRefused) {
+  const struct {
+    const char* text_type;
+    const char* number_type;
+    bool refused;
+  } cases[] = {
+      {"TEXT", "INTEGER", false},
+      {"VARCHAR(25)", "BIGINT", false},
+      {"", "", false},
+      {"CHARACTER(6)", "INT", false},
+      {"INTEGER", "INTEGER", true},
+      {"NUMERIC", "INTEGER", true},
+      {"REAL", "INTEGER", true},
+      {"TEXT", "REAL", true},
+      {"TEXT", "TEXT", true},
+  };
+  for (const auto& c : cases) {
+    const std::string declared = std::string("'") + c.text_type + "' and '" + c.number_type + "'";
+    TempDir dir;
+    const std::string path = dir.file("VELMOR.DAT");
+    write_database(path, tables_sql(c.text_type, c.number_type));
+    if (c.refused) {
+      EXPECT_THAT(refusal(path), HasSubstr("hat einen anderen Typ")) << declared;
+      continue;
+    }
+    ReiseRecord trip;
+    trip.SATZNR = "  1";
+    trip.VON = "0800";
+    trip.DATUM = "940305";
+    Store::open_database(path)->insert_row(trip);
+    auto store = Store::open_database(path);
+    store->move_first(Table::Reise);
+    ReiseRecord read;
+    store->retrieve_row(read);
+    EXPECT_EQ(read.VON.view(), "0800") << declared;
+    EXPECT_EQ(read.SATZNR.view(), "  1") << declared;
+  }
+}
+
+// SQLite writes the journal beside the file the link leads to.
+TEST(StoreOpen, ALinkIntoADirectoryItMayNotWriteIsRefused) {
+  TempDir dir;
+  fs::permissions(dir.path, fs::perms::all);
+  const fs::path elsewhere = dir.path / "archiv";
+  fs::create_directory(elsewhere);
+  const std::string target = (elsewhere / "reisen.db").string();
+  Store::open_database(target).reset();
+  fs::permissions(target, fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec &
+                              ~fs::perms::others_exec);
+  fs::permissions(elsewhere,
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  const fs::path work = dir.path / "arbeit";
+  fs::create_directory(work);
+  fs::permissions(work, fs::perms::all);
+  const std::string link = (work / "VELMOR.DAT").string();
+  fs::create_symlink(target, link);
+  const std::string bytes = file_bytes(target);
+
+  const std::string message = refusal_as_unprivileged(link);
+  EXPECT_THAT(message, HasSubstr(link));
+  EXPECT_THAT(message, HasSubstr(elsewhere.string()));
+  EXPECT_THAT(message, HasSubstr("ist schreibgeschützt"));
+  EXPECT_EQ(file_bytes(target), bytes);
+
+  // A link into a directory it may write is followed, and the journal goes there.
+  fs::permissions(elsewhere, fs::perms::all);
+  EXPECT_EQ(refusal_as_unprivileged(link), "");
+}
+
+// SQLite would open the FIFO to read the journal and wait there for a writer.
+TEST(StoreOpen, AJournalThatIsNoFileIsRefusedWithoutWaiting) {
+  TempDir dir;
+  const std::string path = dir.file("VELMOR.DAT");
+  Store::open_database(path)->insert_row(ANRecord{});
+  const std::string bytes = file_bytes(path);
+  ASSERT_EQ(::mkfifo((path + "-journal").c_str(), 0600), 0);
+
+  const std::string message = refusal(path);
+  EXPECT_THAT(message, HasSubstr(path + "-journal ist keine normale Datei"));
+  EXPECT_THAT(message, HasSubstr("unverändert"));
+  EXPECT_EQ(file_bytes(path), bytes);
+  EXPECT_EQ(fs::status(path + "-journal").type(), fs::file_type::fifo);
+}
+
+TEST(StoreOpen, ALinkToNothingIsRefusedAndNothingIsMade) {
+  TempDir dir;
+  const std::string link = dir.file("VELMOR.DAT");
+  fs::create_symlink(dir.file("reisen.db"), link);
+  EXPECT_EQ(refusal(link),
+            link + " kann nicht geöffnet werden: die Verknüpfung führt zu keiner Datei.");
+  EXPECT_FALSE(fs::exists(dir.file("reisen.db")));
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
+}  // namespace
+}  // namespace velmor

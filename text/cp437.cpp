@@ -1,0 +1,166 @@
+#include "text/cp437.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace velmor {
+
+std::size_t utf8_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
+namespace {
+
+// The glyphs of all 256 codes, as the PC shows them: 1 to 31 and 127 are pictures.
+constexpr std::array<char32_t, 256> kUnicodeOf = {
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 18
+    0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027,  // 20
+    0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F,  // 28
+    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,  // 30
+    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F,  // 38
+    0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047,  // 40
+    0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F,  // 48
+    0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057,  // 50
+    0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F,  // 58
+    0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067,  // 60
+    0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F,  // 68
+    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077,  // 70
+    0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302,  // 78
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
+};
+
+using Entry = std::pair<char32_t, std::uint8_t>;
+
+// Code points 128 and up with their codes, sorted for binary search.
+constexpr auto kCodeOf = [] {
+  // Every code but 0 and printable ASCII has a glyph of 128 or up.
+  std::array<Entry, 256 - 1 - 95> entries{};
+  std::size_t n = 0;
+  for (std::size_t code = 0; code < 256; ++code)
+    if (kUnicodeOf[code] >= 0x80)
+      entries.at(n++) = {kUnicodeOf[code], static_cast<std::uint8_t>(code)};
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}();
+
+void append_utf8(std::string& out, char32_t u) {
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (u >> 18));
+    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
+/// The next code point of a UTF-8 text, or nothing when the sequence at i is
+/// malformed (then i skips that one byte).
+std::optional<char32_t> next_code_point(std::string_view s, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(s[i++]);
+  const std::size_t length = utf8_length(lead);
+  if (length == 0) return std::nullopt;
+  if (length == 1) return lead;
+  // The smallest code point that needs this many bytes: a shorter form is malformed.
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  const char32_t least = kLeast[length];
+  char32_t u = lead & (0x7F >> length);
+  std::size_t j = i;
+  for (std::size_t k = 1; k < length; ++k, ++j) {
+    if (j >= s.size()) return std::nullopt;
+    const auto c = static_cast<unsigned char>(s[j]);
+    if ((c & 0xC0) != 0x80) return std::nullopt;
+    u = (u << 6) | (c & 0x3F);
+  }
+  if (u < least || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return std::nullopt;
+  i = j;
+  return u;
+}
+
+}  // namespace
+
+char32_t cp437_to_unicode(std::uint8_t code) {
+  return kUnicodeOf[code];
+}
+
+std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point) {
+  // ASCII, controls included, is its own code; the pictures of 1 to 31 and 127
+  // are found below as well.
+  if (code_point < 0x80) return static_cast<std::uint8_t>(code_point);
+  auto it = std::lower_bound(kCodeOf.begin(), kCodeOf.end(), Entry{code_point, 0});
+  if (it == kCodeOf.end() || it->first != code_point) return std::nullopt;
+  return it->second;
+}
+
+namespace {
+
+bool all_ascii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string utf8_of(char32_t code_point) {
+  std::string out;
+  append_utf8(out, code_point);
+  return out;
+}
+
+std::string cp437_to_utf8(std::string_view cp437) {
+  // Most texts are plain ASCII, the same in both (the table walks would dominate a
+  // walk over the trip table).
+  if (all_ascii(cp437)) return std::string(cp437);
+  std::string out;
+  out.reserve(cp437.size() * 2);
+  for (char c : cp437) {
+    const auto code = static_cast<std::uint8_t>(c);
+    // Control codes stay themselves in UTF-8 text; only the screen shows them as pictures.
+    append_utf8(out, code < 0x20 || code == 0x7F ? code : kUnicodeOf[code]);
+  }
+  return out;
+}
+
+std::string utf8_to_cp437(std::string_view utf8) {
+  if (all_ascii(utf8)) return std::string(utf8);
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    if (auto u = next_code_point(utf8, i))
+      if (auto code = unicode_to_cp437(*u)) out += static_cast<char>(*code);
+  }
+  return out;
+}
+
+}  // namespace velmor
