@@ -3,8 +3,7 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include <limits>
-
+#include "store/record_columns.h"
 #include "store/store_impl.h"
 #include "text/cp437.h"
 #include "text/formats.h"
@@ -90,49 +89,29 @@ const char* table_name(Table t) {
   throw NoCurrentRow(std::string("no current row in ") + table_name(t));
 }
 
-// Columns cross the database edge here: texts are code page 437 inside, UTF-8 in the file.
-template <std::size_t N>
-void bind_column(Query& q, int i, const FixedText<N>& text) {
-  q.bind_text(i, cp437_to_utf8(text.view()));
-}
-void bind_column(Query& q, int i, const Currency& value) {
-  q.bind(i, value.ticks());
-}
-void bind_column(Query& q, int i, const std::int16_t& value) {
-  q.bind(i, std::int64_t{value});
-}
-
 bool is_ascii(std::string_view text) {
   for (char c : text)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
 }
 
-template <std::size_t N>
-void read_column(const Query& q, int i, FixedText<N>& text) {
-  // ASCII reads as it stands, without a converted copy: walks read many rows.
-  const std::string_view utf8 = q.text(i);
-  if (is_ascii(utf8)) {
-    text = utf8;
-  } else {
-    text = utf8_to_cp437(utf8);
-  }
-}
-void read_column(const Query& q, int i, Currency& value) {
-  value = Currency::from_ticks(q.int64(i));
-}
-void read_column(const Query& q, int i, std::int16_t& value) {
-  // A number written by another program may not fit; it is held at the nearest end.
-  const std::int64_t n = q.int64(i);
-  value = static_cast<std::int16_t>(std::clamp<std::int64_t>(
-      n, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
-}
-
+// Columns cross the database edge here: texts are code page 437 inside, UTF-8 in the file.
 template <class R>
 R read_record(const Query& q, int first_column) {
   R r;
   int i = first_column;
-  visit_columns(r, [&](const char*, auto& member) { read_column(q, i++, member); });
+  for (const Column<R>& column : columns_of<R>()) {
+    if (column.kind != ColumnKind::Text) {
+      column.set_number(r, q.int64(i++));
+      continue;
+    }
+    // ASCII reads as it stands, without a converted copy: walks read many rows.
+    const std::string_view utf8 = q.text(i++);
+    if (is_ascii(utf8))
+      column.set_text(r, utf8);
+    else
+      column.set_text(r, utf8_to_cp437(utf8));
+  }
   return r;
 }
 
@@ -153,7 +132,12 @@ CachedRow read_cached_row(Table t, const Query& q, int first_column) {
 template <class R>
 void bind_record(Query& q, const R& r) {
   int i = 1;
-  visit_columns(r, [&](const char*, const auto& member) { bind_column(q, i++, member); });
+  for (const Column<R>& column : columns_of<R>()) {
+    if (column.kind == ColumnKind::Text)
+      q.bind_text(i++, cp437_to_utf8(column.text(r)));
+    else
+      q.bind(i++, column.number(r));
+  }
 }
 
 }  // namespace

@@ -9,24 +9,12 @@ namespace velmor {
 
 namespace {
 
-template <std::size_t N>
-const char* sql_type(const FixedText<N>&) {
-  return "TEXT";
-}
-const char* sql_type(const Currency&) {
-  return "INTEGER";  // ten-thousandths
-}
-const char* sql_type(const std::int16_t&) {
-  return "INTEGER";
-}
-
 template <class R>
 TableDef define(Table table, std::string name, std::vector<IndexDef> indexes) {
   TableDef def{table, std::move(name), {}, std::move(indexes)};
-  const R record;
-  visit_columns(record, [&](const char* column, const auto& member) {
-    def.columns.push_back({column, sql_type(member)});
-  });
+  for (const Column<R>& column : columns_of<R>())
+    def.columns.push_back({column.name, column.kind == ColumnKind::Text ? "TEXT" : "INTEGER",
+                           column.kind, column.width});
   return def;
 }
 

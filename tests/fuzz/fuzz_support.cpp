@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "store/store_schema.h"
 #include "text/cp437.h"
 
 namespace velmor::fuzz {
@@ -142,30 +143,6 @@ Rows query(sqlite3* db, const std::string& sql, std::map<std::string, long long>
   return rows;
 }
 
-struct TextColumn {
-  const char* table;
-  const char* column;
-  std::size_t width;
-};
-
-constexpr TextColumn kTextColumns[] = {
-    {"AGTable", "AGANREDE", 6},  {"AGTable", "AGTITEL", 25},   {"AGTable", "AGZUSATZ", 25},
-    {"AGTable", "AGNAME", 25},   {"AGTable", "AGPLZ", 5},      {"AGTable", "AGSTRASSE", 25},
-    {"AGTable", "AGORT", 25},    {"AGTable", "AGFIAMT", 25},   {"AGTable", "AGFIPLZ", 5},
-    {"ANTable", "ANNAME", 25},   {"ANTable", "ANSTRASSE", 25}, {"ANTable", "ANPLZ", 5},
-    {"ANTable", "ANORT", 25},    {"ANTable", "ANFIAMT", 25},   {"ANTable", "ANFIPLZ", 5},
-    {"ReiseTable", "SATZNR", 3}, {"ReiseTable", "MJ", 4},      {"ReiseTable", "NAME", 25},
-    {"ReiseTable", "TAG", 2},    {"ReiseTable", "VON", 4},     {"ReiseTable", "BIS", 4},
-    {"ReiseTable", "KMA", 6},    {"ReiseTable", "KME", 6},     {"ReiseTable", "ZIEL", 30},
-    {"ReiseTable", "KUNDE", 30}, {"ReiseTable", "KUNDE1", 30}, {"ReiseTable", "DATUM", 6},
-    {"ReiseTable", "DR", 2},     {"ReiseTable", "BEMERK", 20},
-};
-
-constexpr const char* kCurrencyColumns[][2] = {
-    {"KSTable", "KS35"},   {"KSTable", "KS28"},  {"KSTable", "KS17"},  {"KSTable", "KS10"},
-    {"ReiseTable", "STD"}, {"ReiseTable", "KM"}, {"ReiseTable", "DM"},
-};
-
 }  // namespace
 
 std::string check_invariants(const std::string& path) {
@@ -207,29 +184,34 @@ std::string check_invariants(const std::string& path) {
                      "HAVING n > 1");
   if (!dupes.empty()) problems << "two rows for DATUM " << dupes[0]["DATUM"] << "; ";
 
-  for (const TextColumn& c : kTextColumns) {
-    auto rows = query(db.db, std::string("SELECT ") + c.column + " AS v FROM " + c.table);
-    for (auto& row : rows) {
-      std::size_t width = utf8_to_cp437(row["v"]).size();
-      if (row["#type:v"] != std::to_string(SQLITE_TEXT) || width != c.width) {
-        problems << c.table << '.' << c.column << " '" << row["v"] << "' has width " << width
-                 << " instead of " << c.width << "; ";
-        break;
-      }
-    }
-  }
-
   // Amounts come from at most six-digit inputs: far inside what a Currency holds.
   constexpr long long kLimit = 1'000'000'000'000LL;
-  for (auto& c : kCurrencyColumns) {
-    std::map<std::string, long long> ints;
-    auto rows = query(db.db,
-                      std::string("SELECT max(abs(") + c[1] + ")) AS v, count(*) AS n, " +
-                          "sum(typeof(" + c[1] + ") <> 'integer') AS bad FROM " + c[0],
-                      &ints);
-    if (ints["v"] > kLimit) problems << c[0] << '.' << c[1] << " out of range; ";
-    if (!rows.empty() && std::atoi(rows[0]["bad"].c_str()) > 0)
-      problems << c[0] << '.' << c[1] << " holds a value that is not an integer; ";
+  for (ColumnKind kind : {ColumnKind::Text, ColumnKind::Amount}) {
+    for (const TableDef& table : table_defs()) {
+      for (const ColumnDef& c : table.columns) {
+        if (c.kind != kind) continue;
+        if (kind == ColumnKind::Text) {
+          auto rows = query(db.db, "SELECT " + c.name + " AS v FROM " + table.name);
+          for (auto& row : rows) {
+            std::size_t width = utf8_to_cp437(row["v"]).size();
+            if (row["#type:v"] != std::to_string(SQLITE_TEXT) || width != c.width) {
+              problems << table.name << '.' << c.name << " '" << row["v"] << "' has width " << width
+                       << " instead of " << c.width << "; ";
+              break;
+            }
+          }
+          continue;
+        }
+        std::map<std::string, long long> ints;
+        auto rows = query(db.db,
+                          "SELECT max(abs(" + c.name + ")) AS v, count(*) AS n, " + "sum(typeof(" +
+                              c.name + ") <> 'integer') AS bad FROM " + table.name,
+                          &ints);
+        if (ints["v"] > kLimit) problems << table.name << '.' << c.name << " out of range; ";
+        if (!rows.empty() && std::atoi(rows[0]["bad"].c_str()) > 0)
+          problems << table.name << '.' << c.name << " holds a value that is not an integer; ";
+      }
+    }
   }
   return problems.str();
 }
