@@ -1,5 +1,10 @@
 #include "store/sqlite_db.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 namespace velmor {
 
 namespace {
@@ -113,10 +118,68 @@ Query Database::query(const std::string& sql) {
 }
 
 void Database::exec(const char* sql) {
+  if (const ExecResult result = try_exec(sql); !result.ok())
+    throw_sqlite_error(db_.get(), result.code, sql);
+}
+
+ExecResult Database::try_exec(const char* sql) {
   char* error = nullptr;
   const int rc = sqlite3_exec(db_.get(), sql, nullptr, nullptr, &error);
+  ExecResult result{rc, rc == SQLITE_OK ? "" : error != nullptr ? error : sqlite3_errstr(rc)};
   sqlite3_free(error);
-  if (rc != SQLITE_OK) throw_sqlite_error(db_.get(), rc, sql);
+  return result;
+}
+
+bool initialise_sqlite() {
+  // No memory statistics: they cost a global mutex on every allocation. Refused
+  // harmlessly when SQLite is running already.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  // No page cache taken in advance: the file is small, and its pages are read as needed.
+  sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+  return sqlite3_initialize() == SQLITE_OK;
+}
+
+Database Database::open(const std::string& filename, int flags) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(filename.c_str(), &raw, flags | SQLITE_OPEN_EXRESCODE, nullptr);
+  DbHandle db(raw);
+  if (rc != SQLITE_OK)
+    throw SqliteFailure(raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc), rc);
+  return Database(std::move(db));
+}
+
+void Database::set_busy_wait(std::chrono::milliseconds wait) {
+  sqlite3_busy_timeout(db_.get(), static_cast<int>(wait.count()));
+}
+
+int Database::user_version() {
+  auto q = query("PRAGMA user_version");
+  return q.step() ? static_cast<int>(q.int64(0)) : 0;
+}
+
+void Database::set_user_version(int version) {
+  // A pragma takes no parameter; the number is the program's own.
+  exec(("PRAGMA user_version = " + std::to_string(version)).c_str());
+}
+
+void Database::copy_to(const std::string& path) {
+  Database copy = open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+  copy.exec("PRAGMA synchronous = FULL");  // the copy is on the disk when its commit returns
+  sqlite3_backup* backup = sqlite3_backup_init(copy.db_.get(), "main", db_.get(), "main");
+  if (backup == nullptr)
+    throw_sqlite_error(copy.db_.get(), sqlite3_errcode(copy.db_.get()), "backup");
+  const int stepped = sqlite3_backup_step(backup, -1);
+  const int rc = sqlite3_backup_finish(backup);
+  if (stepped != SQLITE_DONE) throw_sqlite_error(nullptr, stepped, "backup");
+  if (rc != SQLITE_OK) throw_sqlite_error(copy.db_.get(), rc, "backup");
+  // The new file's name is durable only once its directory is.
+  const std::filesystem::path directory = std::filesystem::path(path).parent_path();
+  const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) {
+    if (fd >= 0) ::close(fd);
+    throw SqliteFailure("backup: the directory of " + path + " cannot be synced", SQLITE_IOERR);
+  }
+  ::close(fd);
 }
 
 }  // namespace velmor

@@ -1,6 +1,7 @@
 #pragma once
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,21 +73,54 @@ class Query {
   std::int64_t int64(int col) const { return sqlite3_column_int64(stmt_, col); }
   std::string_view text(int col) const;
   SqlValue value(int col) const;
-  sqlite3_stmt* raw() const { return stmt_; }
 
  private:
   sqlite3* db_;
   sqlite3_stmt* stmt_;
 };
 
+/// Sets SQLite up for this program before its first connection; false when it cannot run.
+bool initialise_sqlite();
+
+/// What a statement run by Database::try_exec came to.
+struct ExecResult {
+  int code;             ///< SQLite's (extended) result code
+  std::string message;  ///< SQLite's message when it failed
+  bool ok() const { return code == SQLITE_OK; }
+};
+
 /// A database connection with its prepared statements, each prepared once per SQL text.
 class Database {
  public:
   Database(DbHandle db) : db_(std::move(db)) {}
-  sqlite3* raw() const { return db_.get(); }
+  /// Opens filename (a path, or a URI with SQLITE_OPEN_URI) with the extended result codes;
+  /// SqliteFailure with SQLite's message alone when it cannot.
+  static Database open(const std::string& filename, int flags);
+
   Query query(const std::string& sql);
   /// Runs SQL without parameters or results (pragmas, transaction control).
   void exec(const char* sql);
+  /// Runs SQL as exec does, handing a failure back instead of throwing it: for the end of
+  /// a transaction, whose failure is answered by the caller, and for a rollback on the way
+  /// out of another failure.
+  ExecResult try_exec(const char* sql);
+
+  /// How long a lock another connection holds is waited for.
+  void set_busy_wait(std::chrono::milliseconds wait);
+  std::int64_t last_insert_rowid() const { return sqlite3_last_insert_rowid(db_.get()); }
+  /// Rows changed by the last INSERT, UPDATE or DELETE.
+  int changes() const { return sqlite3_changes(db_.get()); }
+  /// True while a transaction is open.
+  bool in_transaction() const { return sqlite3_get_autocommit(db_.get()) == 0; }
+  /// True while the open transaction has read and not yet written.
+  bool only_reading() const { return sqlite3_txn_state(db_.get(), nullptr) == SQLITE_TXN_READ; }
+
+  /// The schema version the file records (PRAGMA user_version).
+  int user_version();
+  void set_user_version(int version);
+  /// A complete copy of the database, as this connection sees it, in a new file at path,
+  /// made durable (the file and its name in the directory) before this returns.
+  void copy_to(const std::string& path);
 
  private:
   DbHandle db_;  // declared first: closed after every statement below is finalized

@@ -152,7 +152,7 @@ Store::Impl::Impl(FileLock file_lock, Database database)
     sql[static_cast<std::size_t>(def.table)] = table_sql(def);
   // Another SQLite client (a backup, the sqlite3 shell) may hold the file for a moment:
   // each lock is waited for this long before the operation counts as busy.
-  sqlite3_busy_timeout(db.raw(), static_cast<int>(kBusyWait.count()));
+  db.set_busy_wait(kBusyWait);
 }
 
 Position Store::Impl::row_position(Table t, const Query& q) {
@@ -355,7 +355,7 @@ static void insert(Store::Impl& impl, const R& r) {
     bind_record(q, r);
     q.run();
   }
-  impl.position_at_row(t, sqlite3_last_insert_rowid(impl.db.raw()));
+  impl.position_at_row(t, impl.db.last_insert_rowid());
 }
 
 template <class R>
@@ -368,7 +368,7 @@ static void update(Store::Impl& impl, const R& r) {
     q.bind(static_cast<int>(table_def(t).columns.size() + 1), rowid);
     q.run();
   }
-  if (sqlite3_changes(impl.db.raw()) != 1) no_current_row(t);
+  if (impl.db.changes() != 1) no_current_row(t);
   impl.position_at_row(t, rowid);  // it stays current wherever its key now sorts
 }
 
@@ -417,7 +417,7 @@ void Store::delete_row(Table t) {
       q.bind(1, rowid);
       q.run();
     }
-    if (sqlite3_changes(impl_->db.raw()) != 1) no_current_row(t);
+    if (impl_->db.changes() != 1) no_current_row(t);
     // The deleted row's key still marks the place: the row after it becomes current.
     impl_->position_by(t, impl_->order_of(t).next, true, Position::AfterLast);
   });
@@ -480,7 +480,7 @@ void Store::set_busy_prompt(std::function<bool()> try_again) {
 }
 
 void Store::set_busy_wait(std::chrono::milliseconds wait) {
-  sqlite3_busy_timeout(impl_->db.raw(), static_cast<int>(wait.count()));
+  impl_->db.set_busy_wait(wait);
 }
 
 void Store::Impl::change(const std::function<void()>& write) {
@@ -516,10 +516,10 @@ void Store::Impl::transaction(LockAtStart lock_at_start, const std::function<voi
   auto undo = [&] {
     // The outermost call rolls the whole transaction back, so the file is not even touched.
     if (outermost) {
-      sqlite3_exec(db.raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+      db.try_exec("ROLLBACK");
     } else {
-      sqlite3_exec(db.raw(), "ROLLBACK TO velmor_change", nullptr, nullptr, nullptr);
-      sqlite3_exec(db.raw(), "RELEASE velmor_change", nullptr, nullptr, nullptr);
+      db.try_exec("ROLLBACK TO velmor_change");
+      db.try_exec("RELEASE velmor_change");
     }
     --transaction_depth;
     restore();  // the positions of the rows as they are again
@@ -531,23 +531,17 @@ void Store::Impl::transaction(LockAtStart lock_at_start, const std::function<voi
       db.query("SELECT 1 FROM sqlite_schema LIMIT 1").run();
     fn();
   } catch (...) {
-    write_refused_after_reading =
-        outermost && sqlite3_txn_state(db.raw(), nullptr) == SQLITE_TXN_READ;
+    write_refused_after_reading = outermost && db.only_reading();
     undo();
     throw;
   }
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db.raw(), outermost ? "COMMIT" : "RELEASE velmor_change", nullptr,
-                              nullptr, &error);
-  const std::string message = error != nullptr ? error : sqlite3_errstr(rc);
-  sqlite3_free(error);
-  if (rc != SQLITE_OK) {
+  const ExecResult end = db.try_exec(outermost ? "COMMIT" : "RELEASE velmor_change");
+  if (!end.ok()) {
     // The commit failed (disk full, I/O, a reader that stays): nothing of the change stays.
-    if (outermost && sqlite3_get_autocommit(db.raw()) == 0)
-      sqlite3_exec(db.raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (outermost && db.in_transaction()) db.try_exec("ROLLBACK");
     --transaction_depth;
     restore();
-    throw SqliteFailure("commit: " + message, rc);
+    throw SqliteFailure("commit: " + end.message, end.code);
   }
   --transaction_depth;
 }

@@ -162,14 +162,15 @@ bool has_sqlite_header(int fd) {
 /// A connection used by one thread only, so without SQLite's mutexes; filename is the
 /// path or a URI of it.
 Database connect(const std::string& path, const std::string& filename, int flags) {
-  sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(filename.c_str(), &raw,
-                                 flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr);
-  DbHandle db(raw);
-  if (rc == SQLITE_NOMEM || raw == nullptr) throw StoreUnavailable("Isam ist nicht geladen");
-  if (rc != SQLITE_OK) refuse(path, sqlite3_errmsg(raw));
-  sqlite3_busy_timeout(raw, 2000);  // another SQLite client may be reading the file just now
-  return Database(std::move(db));
+  try {
+    Database db = Database::open(filename, flags | SQLITE_OPEN_NOMUTEX);
+    // Another SQLite client may be reading the file just now.
+    db.set_busy_wait(Store::kBusyWait);
+    return db;
+  } catch (const SqliteFailure& failure) {
+    if ((failure.code & 0xFF) == SQLITE_NOMEM) throw StoreUnavailable("Isam ist nicht geladen");
+    refuse(path, failure.what());
+  }
 }
 
 /// The reason the file is refused, from what SQLite found reading its schema.
@@ -254,12 +255,7 @@ void judge_at_first_look(const std::string& path, bool hot_journal) {
 }  // namespace
 
 std::unique_ptr<Store> Store::open_database(const std::string& path) {
-  // No memory statistics: they cost a global mutex on every allocation. Refused
-  // harmlessly when SQLite is running already.
-  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-  // No page cache taken in advance: the file is small, and its pages are read as needed.
-  sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
-  if (sqlite3_initialize() != SQLITE_OK) throw StoreUnavailable("Isam ist nicht geladen");
+  if (!initialise_sqlite()) throw StoreUnavailable("Isam ist nicht geladen");
 
   bool created = false;
   FileLock lock = open_and_lock(path, created);

@@ -220,7 +220,7 @@ void create_missing_schema(Database& db) {
     }
     db.exec("COMMIT");
   } catch (...) {
-    sqlite3_exec(db.raw(), "ROLLBACK", nullptr, nullptr, nullptr);
+    db.try_exec("ROLLBACK");
     throw;
   }
 }
