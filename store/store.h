@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "store/records.h"
+#include "store/schema_versions.h"
 
 namespace velmor {
 
@@ -59,7 +60,12 @@ class Store {
   /// open_database: opens or creates the file with the four tables and the indexes
   /// DatumIndex, SatzNrIndex and NameIndex. Throws DatabaseRefused or StoreUnavailable
   /// and leaves a file it refuses exactly as it was.
+  /// A file of an older schema version is brought to velmor's in one transaction, after a
+  /// copy of it is written beside it as <path>.bak-<its version>; a newer one is refused.
   static std::unique_ptr<Store> open_database(const std::string& path = "VELMOR.DAT");
+  /// As above, with the versions given instead of velmor's (a version no program ships yet).
+  static std::unique_ptr<Store> open_database(const std::string& path,
+                                              const SchemaVersions& versions);
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;

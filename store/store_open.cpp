@@ -197,9 +197,17 @@ Database connect(const std::string& path, const std::string& filename, int flags
   }
 }
 
-/// Refuses a file whose schema is not this program's; true when parts are missing.
-bool judge_schema(const std::string& path, Database& db) {
+/// Refuses a file whose schema is not this program's or of a newer version than the
+/// program knows; true when parts are missing.
+bool judge_schema(const std::string& path, Database& db, int current_version) {
   const SchemaFinding finding = inspect_schema(db);
+  // A newer velmor's tables may well differ, and its number says why. A file with no table
+  // of ours is another program's, which may count versions of its own.
+  const int version = schema_version(db);
+  if (version > current_version && !finding.only_other_tables)
+    refuse(path, "die Datei hat die Version " + std::to_string(version) +
+                     " eines neueren velmor, dieses kennt nur bis Version " +
+                     std::to_string(current_version) + kUnchanged);
   if (finding.foreign)
     refuse(path,
            "die Datei ist keine Datenbank von velmor (" + *finding.foreign + ")" + kUnchanged);
@@ -241,20 +249,52 @@ std::string file_uri(const std::string& path) {
 /// a save of the program changes no table's definition, so the program's own file still
 /// shows its own tables. Only the page count in the file's header may then name pages
 /// not written yet, which SQLite is told to allow.
-void judge_at_first_look(const std::string& path, bool hot_journal) {
+void judge_at_first_look(const std::string& path, bool hot_journal, int current_version) {
   Database look =
       connect(path, file_uri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
   try {
     if (hot_journal) look.exec("PRAGMA writable_schema = ON");
-    judge_schema(path, look);
+    judge_schema(path, look, current_version);
   } catch (const SqliteFailure& failure) {
     refuse_for(path, failure);
   }
 }
 
+/// Brings a file of an older version to the current one inside the open transaction that
+/// judged it, the copy of it as it was written beside it first.
+void bring_to_version(const DatabasePaths& paths, Database& db, int from,
+                      const SchemaVersions& versions) {
+  try {
+    migrate_schema(db, paths.beside((".bak-" + std::to_string(from)).c_str()), from, versions);
+  } catch (const StoreError& error) {
+    const auto* failure = dynamic_cast<const SqliteFailure*>(&error);
+    if (failure != nullptr && failure->busy()) throw;
+    refuse(paths.given, "sie lässt sich nicht von Version " + std::to_string(from) +
+                            " auf Version " + std::to_string(versions.current) + " umstellen (" +
+                            error.what() + ")" + kUnchanged);
+  }
+}
+
+/// Records the version in a file written before there were versions. Only a record: the
+/// file reads as version 1 without it, so a start that cannot write just now (another
+/// program holds the file) goes on without waiting, and a later start records it.
+void record_version(Database& db, int version) {
+  db.set_busy_wait(std::chrono::milliseconds(0));
+  try {
+    db.set_user_version(version);
+  } catch (const SqliteFailure&) {
+  }
+  db.set_busy_wait(Store::kBusyWait);
+}
+
 }  // namespace
 
 std::unique_ptr<Store> Store::open_database(const std::string& path) {
+  return open_database(path, velmor_schema_versions());
+}
+
+std::unique_ptr<Store> Store::open_database(const std::string& path,
+                                            const SchemaVersions& versions) {
   if (!initialise_sqlite()) throw StoreUnavailable("Isam ist nicht geladen");
 
   bool created = false;
@@ -268,24 +308,32 @@ std::unique_ptr<Store> Store::open_database(const std::string& path) {
     const bool empty_file = st.st_size == 0;  // a new database
     if (!empty_file && !has_sqlite_header(lock.fd()))
       refuse(path, std::string("die Datei ist keine SQLite-Datenbank") + kUnchanged);
-    if (!empty_file) judge_at_first_look(path, hot_journal);
+    if (!empty_file) judge_at_first_look(path, hot_journal, versions.current);
 
     // Judged again on the connection that writes: its first read rolls back the
     // journal of a killed save, as every connection does. The settings below and a
     // missing table come only after the judgement.
     Database db = connect(path, path, SQLITE_OPEN_READWRITE);
     try {
+      db.exec("PRAGMA synchronous = FULL");  // a migration's commit is durable too
       bool incomplete = false;
+      int recorded = 0;
       if (!empty_file) {
-        // One read transaction for the whole judgement: the file is locked once.
+        // One read transaction for the whole judgement: the file is locked once. A
+        // migration writes in it, so that the file it copied is the file it changes.
         db.exec("BEGIN");
-        incomplete = judge_schema(path, db);
+        incomplete = judge_schema(path, db, versions.current);
         read_first_rows(db);
+        if (const int version = schema_version(db); version < versions.current)
+          bring_to_version(paths, db, version, versions);
+        recorded = db.user_version();
         db.exec("COMMIT");
       }
       db.exec("PRAGMA journal_mode = DELETE");  // the database stays one file
-      db.exec("PRAGMA synchronous = FULL");
-      if (empty_file || incomplete) create_missing_schema(db);
+      if (empty_file || incomplete)
+        create_missing_schema(db, versions.current);
+      else if (recorded == 0)
+        record_version(db, versions.current);
     } catch (const DuplicateKey&) {
       refuse(path,
              std::string(

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace velmor {
 
@@ -167,6 +168,7 @@ const std::vector<TableDef>& table_defs() {
 SchemaFinding inspect_schema(Database& db) {
   SchemaFinding finding;
   const FoundSchema found(db);
+  finding.only_other_tables = found.only_other_tables();
   for (const TableDef& table : table_defs()) {
     const FoundSchema::Object* object = found.object(table.name);
     if (object == nullptr) {
@@ -192,11 +194,11 @@ SchemaFinding inspect_schema(Database& db) {
     }
   }
   // Another program's database; the program's tables are not added to it.
-  if (found.only_other_tables()) finding.foreign = "sie enthält nur andere Tabellen";
+  if (finding.only_other_tables) finding.foreign = "sie enthält nur andere Tabellen";
   return finding;
 }
 
-void create_missing_schema(Database& db) {
+void create_missing_schema(Database& db, int version) {
   db.exec("BEGIN IMMEDIATE");
   try {
     for (const TableDef& table : table_defs()) {
@@ -218,9 +220,33 @@ void create_missing_schema(Database& db) {
         db.exec((sql + ')').c_str());
       }
     }
+    db.set_user_version(version);
     db.exec("COMMIT");
   } catch (...) {
     db.try_exec("ROLLBACK");
+    throw;
+  }
+}
+
+int schema_version(Database& db) {
+  return std::max(db.user_version(), 1);
+}
+
+void migrate_schema(Database& db, const std::string& backup_path, int from,
+                    const SchemaVersions& versions) {
+  db.copy_to(backup_path);
+  try {
+    for (int version = from; version < versions.current; ++version) {
+      const auto step = std::find_if(versions.steps.begin(), versions.steps.end(),
+                                     [&](const MigrationStep& s) { return s.from == version; });
+      if (step == versions.steps.end())
+        throw SqliteFailure("no step from schema version " + std::to_string(version),
+                            SQLITE_INTERNAL);
+      for (const std::string& sql : step->sql) db.exec(sql.c_str());
+    }
+    db.set_user_version(versions.current);
+  } catch (...) {
+    std::remove(backup_path.c_str());  // the file stays as it is copied there
     throw;
   }
 }

@@ -6,6 +6,7 @@
 
 #include "store/record_columns.h"
 #include "store/records.h"
+#include "store/schema_versions.h"
 #include "store/sqlite_db.h"
 #include "store/store.h"
 
@@ -60,11 +61,24 @@ struct SchemaFinding {
   /// is stored in it; only tables of other names).
   std::optional<std::string> foreign;
   bool incomplete = false;  ///< some table or index is missing
+  /// True when the file holds tables of its own but none of the program's.
+  bool only_other_tables = false;
 };
 /// Reads the schema only; throws StoreError when SQLite cannot read it.
 SchemaFinding inspect_schema(Database& db);
 
-/// Creates the missing tables and indexes in one transaction (nothing stays on failure).
-void create_missing_schema(Database& db);
+/// Creates the missing tables and indexes in one transaction (nothing stays on failure),
+/// and records the schema version they are of.
+void create_missing_schema(Database& db, int version);
+
+/// The file's schema version: what it records, or 1 for a file written before versions.
+int schema_version(Database& db);
+
+/// Brings the database, inside a transaction that has read it and is still open, from
+/// version `from` to versions.current: writes the copy at backup_path first, then runs each
+/// step and records the new version. Throws SqliteFailure, having removed the copy; the
+/// rollback of the transaction then leaves the file as it was.
+void migrate_schema(Database& db, const std::string& backup_path, int from,
+                    const SchemaVersions& versions);
 
 }  // namespace velmor

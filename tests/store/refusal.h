@@ -9,9 +9,10 @@
 namespace velmor::testing {
 
 /// What opening the file says when it is refused; "" when it opens.
-inline std::string refusal(const std::string& path) {
+inline std::string refusal(const std::string& path,
+                           const SchemaVersions& versions = velmor_schema_versions()) {
   try {
-    Store::open_database(path);
+    Store::open_database(path, versions);
     return "";
   } catch (const DatabaseRefused& e) {
     return e.what();

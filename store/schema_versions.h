@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace velmor {
+
+// The versions of the file's schema. The file records its version in SQLite's user_version;
+// files written before there were versions record 0 and hold version 1, the first schema.
+
+/// One step of the schema, from version `from` to from + 1: statements that run in the
+/// transaction of the migration, after the copy of the file beside it.
+struct MigrationStep {
+  int from;
+  std::vector<std::string> sql;
+};
+
+/// The schema versions a program knows: its own, and the steps to it from version 1.
+struct SchemaVersions {
+  int current;
+  std::vector<MigrationStep> steps;
+};
+
+/// velmor's: version 1 and no step yet.
+const SchemaVersions& velmor_schema_versions();
+
+}  // namespace velmor

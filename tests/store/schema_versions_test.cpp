@@ -1,0 +1,223 @@
+// The file's schema version: a file without a number is version 1 and gets it recorded, an
+// older version is brought up to date in one transaction after a copy of it is written
+// beside it, a newer one is refused. The versions past 1 are the tests' own: none ships yet.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "refusal.h"
+#include "store/store.h"
+#include "support/files.h"
+#include "support/test_app.h"
+
+namespace velmor {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using velmor::testing::file_bytes;
+using velmor::testing::refusal;
+using velmor::testing::TempDir;
+
+/// Another client of the file, as the sqlite3 shell would be.
+struct Sqlite {
+  sqlite3* db = nullptr;
+  explicit Sqlite(const std::string& path) { sqlite3_open(path.c_str(), &db); }
+  ~Sqlite() { sqlite3_close(db); }
+  void exec(const std::string& sql) {
+    char* error = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
+  }
+  /// The rows of a query, each row's columns joined by "|".
+  std::vector<std::string> rows(const std::string& sql) {
+    std::vector<std::string> out;
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      std::string row;
+      for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        row += (i > 0 ? "|" : "") + std::string(text != nullptr ? text : "NULL");
+      }
+      out.push_back(row);
+    }
+    sqlite3_finalize(stmt);
+    return out;
+  }
+};
+
+std::string user_version(const std::string& path) {
+  return Sqlite(path).rows("PRAGMA user_version").at(0);
+}
+
+/// Every file in the directory, by name.
+std::set<std::string> files_in(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+  return names;
+}
+
+constexpr char kEveryTrip[] = "SELECT SATZNR, NAME, DATUM FROM ReiseTable ORDER BY rowid";
+constexpr char kAddNote[] = "ALTER TABLE ReiseTable ADD COLUMN NOTIZ TEXT DEFAULT ''";
+
+/// Velmor's tables with an employee and two trip days, recording the given version.
+void write_file_of_version(const std::string& path, int version) {
+  {
+    auto store = Store::open_database(path);
+    ANRecord meier;
+    meier.ANNAME = "Meier";
+    store->insert_row(meier);
+    for (int day = 1; day <= 2; ++day) {
+      ReiseRecord r;
+      r.SATZNR = record_number_text(day);
+      r.NAME = "Meier";
+      r.MJ = "0594";
+      r.TAG = "0" + std::to_string(day);
+      r.DATUM = datum_from(r.MJ.view(), r.TAG.view());
+      store->insert_row(r);
+    }
+  }
+  Sqlite(path).exec("PRAGMA user_version = " + std::to_string(version));
+}
+
+TEST(SchemaVersions, ANewFileIsVersionOne) {
+  TempDir dir;
+  const std::string path = dir.file("VELMOR.DAT");
+  Store::open_database(path).reset();
+  EXPECT_EQ(user_version(path), "1");
+}
+
+TEST(SchemaVersions, AFileWithoutANumberIsVersionOneAndGetsItRecordedWithoutACopy) {
+  TempDir dir;
+  const std::string path = dir.file("VELMOR.DAT");
+  write_file_of_version(path, 0);
+  const auto trips = Sqlite(path).rows(kEveryTrip);
+  Store::open_database(path).reset();
+  EXPECT_EQ(user_version(path), "1");
+  EXPECT_EQ(Sqlite(path).rows(kEveryTrip), trips);
+  // Only the number changed: a copy would hold nothing the file does not.
+  EXPECT_THAT(files_in(dir.path), ElementsAre("VELMOR.DAT"));
+}
+
+TEST(SchemaVersions, AStartWhileAnotherProgramWritesOpensAFileWithoutANumberAndRecordsItLater) {
+  TempDir dir;
+  const std::string path = dir.file("VELMOR.DAT");
+  write_file_of_version(path, 0);
+  {
+    Sqlite writer(path);
+    writer.exec("BEGIN IMMEDIATE");
+    auto store = Store::open_database(path);
+    EXPECT_EQ(store->row_count(Table::Reise), 2);
+    EXPECT_THAT(writer.rows("PRAGMA user_version"), ElementsAre("0"));
+    writer.exec("COMMIT");
+  }
+  Store::open_database(path).reset();
+  EXPECT_EQ(user_version(path), "1");
+}
+
+TEST(SchemaVersions, AnOlderVersionIsMigratedInOneTransactionAfterACopyBesideIt) {
+  const SchemaVersions two{2, {{1, {kAddNote}}}};
+  for (const int recorded : {0, 1}) {  // a file without a number is version 1
+    TempDir dir;
+    const std::string path = dir.file("VELMOR.DAT");
+    write_file_of_version(path, recorded);
+    const auto trips = Sqlite(path).rows(kEveryTrip);
+    {
+      auto store = Store::open_database(path, two);
+      EXPECT_EQ(store->row_count(Table::Reise), 2);
+      ReiseRecord r;
+      store->insert_row(r);  // the store writes the migrated table
+    }
+    Sqlite migrated(path);
+    EXPECT_THAT(migrated.rows("PRAGMA user_version"), ElementsAre("2")) << recorded;
+    EXPECT_THAT(migrated.rows("SELECT count(*) FROM pragma_table_info('ReiseTable') "
+                              "WHERE name = 'NOTIZ'"),
+                ElementsAre("1"));
+    auto kept = migrated.rows(kEveryTrip);
+    ASSERT_EQ(kept.size(), 3u);
+    kept.pop_back();
+    EXPECT_EQ(kept, trips) << recorded;
+
+    // The copy is the file as it was: version 1, every row, no new column.
+    const std::string backup = path + ".bak-1";
+    EXPECT_THAT(files_in(dir.path), ElementsAre("VELMOR.DAT", "VELMOR.DAT.bak-1"));
+    Sqlite copy(backup);
+    EXPECT_THAT(copy.rows("PRAGMA integrity_check"), ElementsAre("ok"));
+    EXPECT_THAT(copy.rows("PRAGMA user_version"), ElementsAre(std::to_string(recorded)));
+    EXPECT_EQ(copy.rows(kEveryTrip), trips);
+    EXPECT_THAT(copy.rows("SELECT count(*) FROM pragma_table_info('ReiseTable')"),
+                ElementsAre("17"));
+  }
+}
+
+TEST(SchemaVersions, AMigrationThatFailsLeavesTheFileAsItWasAndNoCopy) {
+  const struct {
+    const char* what;
+    SchemaVersions versions;
+  } cases[] = {
+      {"the second statement of a step fails",
+       {2, {{1, {kAddNote, "INSERT INTO Unbekannt VALUES (1)"}}}}},
+      {"the second step fails", {3, {{1, {kAddNote}}, {2, {"DROP TABLE Unbekannt"}}}}},
+      {"a step is missing", {3, {{1, {kAddNote}}}}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string path = dir.file("VELMOR.DAT");
+    write_file_of_version(path, 1);
+    const std::string before = file_bytes(path);
+    const std::string message = refusal(path, c.versions);
+    EXPECT_THAT(message, HasSubstr(path)) << c.what;
+    EXPECT_THAT(message, HasSubstr("von Version 1 auf Version " +
+                                   std::to_string(c.versions.current) + " umstellen"))
+        << c.what;
+    EXPECT_THAT(message, HasSubstr("unverändert")) << c.what;
+    EXPECT_TRUE(file_bytes(path) == before) << c.what;
+    EXPECT_THAT(files_in(dir.path), ElementsAre("VELMOR.DAT")) << c.what;
+  }
+}
+
+TEST(SchemaVersions, ANewerVersionIsRefusedWithItsNumber) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string& path)> write;
+    const char* reason;
+  } cases[] = {
+      {"velmor's tables, version 7",
+       [](const std::string& path) { write_file_of_version(path, 7); },
+       "die Datei hat die Version 7 eines neueren velmor, dieses kennt nur bis Version 1"},
+      {"migrated to a version 2 with a column more",
+       [](const std::string& path) {
+         write_file_of_version(path, 1);
+         Store::open_database(path, {2, {{1, {kAddNote}}}}).reset();
+         fs::remove(path + ".bak-1");
+       },
+       "die Datei hat die Version 2 eines neueren velmor"},
+      // Another program's file counts versions of its own.
+      {"another program's tables, version 5",
+       [](const std::string& path) {
+         Sqlite(path).exec("CREATE TABLE kunden (name TEXT); PRAGMA user_version = 5");
+       },
+       "sie enthält nur andere Tabellen"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string path = dir.file("VELMOR.DAT");
+    c.write(path);
+    const std::string before = file_bytes(path);
+    const std::string message = refusal(path);
+    EXPECT_THAT(message, HasSubstr(path)) << c.what;
+    EXPECT_THAT(message, HasSubstr(c.reason)) << c.what;
+    EXPECT_THAT(message, HasSubstr("unverändert")) << c.what;
+    EXPECT_TRUE(file_bytes(path) == before) << c.what;
+    EXPECT_THAT(files_in(dir.path), ElementsAre("VELMOR.DAT")) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace velmor
