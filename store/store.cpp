@@ -3,6 +3,9 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <map>
+#include <optional>
+
 #include "store/record_columns.h"
 #include "store/store_impl.h"
 #include "text/cp437.h"
@@ -33,7 +36,7 @@ OrderSql order_sql(const std::string& table, const IndexDef* index, const std::s
   for (std::size_t i = 1; i <= key_and_rowid.size(); ++i) params.push_back('?' + std::to_string(i));
   for (const std::string& column : key_and_rowid) descending.push_back(column + " DESC");
 
-  // Each step reads the whole row as well: a walk costs one statement per row.
+  // Each step reads the whole row as well, so that retrieving the current row reads nothing.
   const std::string select =
       "SELECT " + joined(key_and_rowid, ", ") + ", " + columns + " FROM " + table;
   const std::string ascending = " ORDER BY " + joined(key_and_rowid, ", ") + " LIMIT 1";
@@ -426,33 +429,52 @@ void Store::delete_row(Table t) {
 void Store::renumber_trips() {
   constexpr Table t = Table::Reise;
   Impl& impl = *impl_;
-  const std::int32_t rows = row_count(t);
-  if (rows > 999) record_number_text(rows);  // throws, as numbering row after row would
   const std::string table = quoted(table_def(t).name);
-  const std::string numbered = "(SELECT rowid AS id, row_number() OVER (ORDER BY " +
-                               impl.order_of(t).order_by + ") AS k FROM " + table + ") AS n";
+  const std::string numbers =
+      "SELECT rowid, \"SATZNR\" FROM " + table + " ORDER BY " + impl.order_of(t).order_by;
+  const std::string renumber = "UPDATE " + table + " SET \"SATZNR\" = ?1 WHERE rowid = ?2";
   impl.change([&] {
-    // Row after row in the order of the new numbers, each row that gets another number
-    // takes it: where numbers only fall, as after a delete, none is taken twice on the
-    // way. Where the unique SatzNrIndex refuses one, the statement is undone and the
-    // numbers change in two steps: each row that gets another number first takes "#k",
-    // which no number looks like, then every "#k" becomes k.
-    try {
-      impl.db
-          .query("UPDATE " + table + " SET \"SATZNR\" = printf('%3d', n.k) FROM " + numbered +
-                 " WHERE " + table + ".rowid = n.id AND \"SATZNR\" IS NOT printf('%3d', n.k)")
-          .run();
-    } catch (const DuplicateKey&) {
-      impl.db
-          .query("UPDATE " + table + " SET \"SATZNR\" = '#' || n.k FROM " + numbered + " WHERE " +
-                 table + ".rowid = n.id AND \"SATZNR\" IS NOT printf('%3d', n.k)")
-          .run();
-      impl.db
-          .query("UPDATE " + table +
-                 " SET \"SATZNR\" = printf('%3d', CAST(substr(\"SATZNR\", 2) AS INTEGER)) "
-                 "WHERE \"SATZNR\" >= '#' AND \"SATZNR\" < '$'")
-          .run();
+    // One walk in the current order reads every day's number; only the rows whose number
+    // changes are written, each found by its rowid.
+    struct Renumbered {
+      std::int64_t rowid;
+      std::optional<std::string> before;  ///< nothing: no text
+      std::string number;
+    };
+    std::vector<Renumbered> changes;
+    std::map<std::string, int> held;  // the rows that hold each number now
+    {
+      auto q = impl.db.query(numbers);
+      for (int k = 1; q.step(); ++k) {
+        // Past 999 days this throws before anything is written.
+        std::string number = record_number_text(k);
+        const SqlValue found = q.value(1);
+        const auto* text = std::get_if<std::string>(&found);
+        if (text != nullptr) ++held[*text];
+        if (text != nullptr && *text == number) continue;
+        changes.push_back(
+            {q.int64(0), text != nullptr ? std::optional(*text) : std::nullopt, std::move(number)});
+      }
     }
+    // Row after row in the order of the new numbers, each row takes its number: where
+    // numbers only fall, as after a delete, none is held by another row on the way. Where
+    // one would be (the unique SatzNrIndex refuses it), each row first takes "#" and its
+    // number, which no number looks like, and then the number.
+    bool in_one_step = true;
+    for (const Renumbered& change : changes) {
+      in_one_step = in_one_step && held[change.number] == 0;
+      if (change.before) --held[*change.before];
+      ++held[change.number];
+    }
+    auto write = [&](std::int64_t rowid, const std::string& number) {
+      auto q = impl.db.query(renumber);
+      q.bind_text(1, number);
+      q.bind(2, rowid);
+      q.run();
+    };
+    if (!in_one_step)
+      for (const Renumbered& change : changes) write(change.rowid, '#' + change.number);
+    for (const Renumbered& change : changes) write(change.rowid, change.number);
   });
   TableState& state = impl.of(t);
   state.ahead.clear();
