@@ -3,16 +3,18 @@
 // beside it, a newer one is refused. The versions past 1 are the tests' own: none ships yet.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
 #include <set>
 
 #include "refusal.h"
+#include "sqlite_client.h"
 #include "store/store.h"
+#include "support/example_rates.h"
 #include "support/files.h"
 #include "support/test_app.h"
+#include "support/trip_days.h"
 
 namespace velmor {
 namespace {
@@ -22,35 +24,8 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using velmor::testing::file_bytes;
 using velmor::testing::refusal;
+using velmor::testing::Sqlite;
 using velmor::testing::TempDir;
-
-/// Another client of the file, as the sqlite3 shell would be.
-struct Sqlite {
-  sqlite3* db = nullptr;
-  explicit Sqlite(const std::string& path) { sqlite3_open(path.c_str(), &db); }
-  ~Sqlite() { sqlite3_close(db); }
-  void exec(const std::string& sql) {
-    char* error = nullptr;
-    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
-  }
-  /// The rows of a query, each row's columns joined by "|".
-  std::vector<std::string> rows(const std::string& sql) {
-    std::vector<std::string> out;
-    sqlite3_stmt* stmt = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(db);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      std::string row;
-      for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-        row += (i > 0 ? "|" : "") + std::string(text != nullptr ? text : "NULL");
-      }
-      out.push_back(row);
-    }
-    sqlite3_finalize(stmt);
-    return out;
-  }
-};
 
 std::string user_version(const std::string& path) {
   return Sqlite(path).rows("PRAGMA user_version").at(0);
@@ -66,22 +41,13 @@ std::set<std::string> files_in(const fs::path& dir) {
 constexpr char kEveryTrip[] = "SELECT SATZNR, NAME, DATUM FROM ReiseTable ORDER BY rowid";
 constexpr char kAddNote[] = "ALTER TABLE ReiseTable ADD COLUMN NOTIZ TEXT DEFAULT ''";
 
-/// Velmor's tables with an employee and two trip days, recording the given version.
+/// Velmor's tables with an employee, the rates and two trip days, recording the version.
 void write_file_of_version(const std::string& path, int version) {
+  testing::seed_employee_and_rates(path);
   {
     auto store = Store::open_database(path);
-    ANRecord meier;
-    meier.ANNAME = "Meier";
-    store->insert_row(meier);
-    for (int day = 1; day <= 2; ++day) {
-      ReiseRecord r;
-      r.SATZNR = record_number_text(day);
-      r.NAME = "Meier";
-      r.MJ = "0594";
-      r.TAG = "0" + std::to_string(day);
-      r.DATUM = datum_from(r.MJ.view(), r.TAG.view());
-      store->insert_row(r);
-    }
+    for (int day = 1; day <= 2; ++day)
+      store->insert_row(testing::trip_day(day, testing::rising_datum(day)));
   }
   Sqlite(path).exec("PRAGMA user_version = " + std::to_string(version));
 }
