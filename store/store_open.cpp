@@ -311,7 +311,7 @@ std::unique_ptr<Store> Store::open_database(const std::string& path,
     if (!empty_file) judge_at_first_look(path, hot_journal, versions.current);
 
     // Judged again on the connection that writes: its first read rolls back the
-    // journal of a killed save, as every connection does. The settings below and a
+    // journal of a killed save, as every connection does. The journal mode and a
     // missing table come only after the judgement.
     Database db = connect(path, path, SQLITE_OPEN_READWRITE);
     try {
