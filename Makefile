@@ -20,7 +20,7 @@ run: build
 test: build build-asan/CMakeCache.txt
 	@cmake --build build-asan -j $(JOBS) -- --no-print-directory
 	cd build && ctest --output-on-failure -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS) -LE pty
+	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@cmake --build build --target velmor_bench -j $(JOBS)

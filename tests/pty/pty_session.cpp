@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -162,6 +164,7 @@ PtySession::PtySession() : PtySession(Options{}) {}
 PtySession::PtySession(Options options)
     : options_(std::move(options)),
       dir_(make_temp_dir()),
+      sanitizer_dir_(make_temp_dir()),
       rows_(options_.rows),
       cols_(options_.cols) {
   vt_ = vterm_new(rows_, cols_);
@@ -171,6 +174,7 @@ PtySession::PtySession(Options options)
   vterm_screen_enable_altscreen(vts_, 1);
   vterm_screen_set_callbacks(vts_, &VTermCallbacks::kScreen, this);
   vterm_screen_reset(vts_, 1);
+  ::chmod(sanitizer_dir_.c_str(), 0777);  // a program run as nobody writes there too
   if (options_.unprivileged) ::chmod(dir_.c_str(), 0777);
   if (options_.unprivileged && ::geteuid() == 0)
     options_.binary = binary_for_nobody(options_.binary, cannot_run_unprivileged_);
@@ -183,8 +187,22 @@ PtySession::~PtySession() {
   }
   if (master_ >= 0) ::close(master_);
   vterm_free(vt_);
+  if (std::string reports = sanitizer_reports(); !reports.empty())
+    ADD_FAILURE() << "the program's sanitizer reported:\n" << reports;
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
+  std::filesystem::remove_all(sanitizer_dir_, ec);
+}
+
+std::string PtySession::sanitizer_reports() const {
+  std::string reports;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(sanitizer_dir_, ec)) {
+    std::ostringstream text;
+    text << std::ifstream(entry.path()).rdbuf();
+    reports += entry.path().filename().string() + ":\n" + text.str();
+  }
+  return reports;
 }
 
 void PtySession::start() {
@@ -193,7 +211,14 @@ void PtySession::start() {
   size.ws_col = static_cast<unsigned short>(cols_);
   std::string term = "TERM=" + options_.term, lang = "LANG=" + options_.lang;
   std::string path = "PATH=/usr/bin:/bin", dir = dir_.string(), binary = options_.binary;
-  char* env[] = {term.data(), lang.data(), path.data(), nullptr};
+  // Reports go to files, not onto the screen the test reads, and end the program with a
+  // status of their own: one of its own error status 1 would pass a test expecting it.
+  // A program built without sanitizers ignores both.
+  const std::string sanitizer = "log_path=" + (sanitizer_dir_ / "report").string() +
+                                ":exitcode=" + std::to_string(kSanitizerStatus);
+  std::string asan = "ASAN_OPTIONS=" + sanitizer + ":detect_leaks=1";
+  std::string ubsan = "UBSAN_OPTIONS=" + sanitizer + ":print_stacktrace=1:halt_on_error=1";
+  char* env[] = {term.data(), lang.data(), path.data(), asan.data(), ubsan.data(), nullptr};
   std::vector<char*> argv{binary.data()};
   for (std::string& argument : options_.arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

@@ -24,6 +24,9 @@ using namespace std::chrono_literals;
 /// cores) never fails a test that would pass.
 inline constexpr std::chrono::milliseconds kPatience = 20s;
 
+/// The exit status of a program that a sanitizer stopped: none the program gives itself.
+inline constexpr int kSanitizerStatus = 86;
+
 /// A cell as the terminal emulator shows it.
 struct ShownCell {
   std::string text = " ";  ///< the character, UTF-8
@@ -88,6 +91,11 @@ enum class TermKey {
 /// held; the screen, cursor and bells are those of the output read so far. The
 /// terminal answers the program's queries itself (vterm's replies go back to it).
 /// The destructor kills a program still running and removes the directory.
+///
+/// A sanitizer built into the program writes what it finds to a directory of the session's
+/// own instead of onto the screen, and ends the program with kSanitizerStatus; the
+/// destructor fails the running test with every such report, so a finding fails the test
+/// that ran the program whatever that test checks.
 class PtySession {
  public:
   struct Options {
@@ -187,6 +195,8 @@ class PtySession {
   const std::string& output() const { return output_; }
   /// The screen as text with row numbers, for failure messages.
   std::string dump() const;
+  /// What a sanitizer in the program has reported so far; empty when nothing.
+  std::string sanitizer_reports() const;
 
   // After exit.
   long max_rss_kib() const { return max_rss_kib_; }
@@ -202,6 +212,7 @@ class PtySession {
   Options options_;
   std::string cannot_run_unprivileged_;
   std::filesystem::path dir_;
+  std::filesystem::path sanitizer_dir_;  ///< outside dir_, which a test may make read-only
   int rows_, cols_;
   VTerm* vt_ = nullptr;
   VTermScreen* vts_ = nullptr;
