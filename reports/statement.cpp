@@ -7,27 +7,6 @@ namespace velmor {
 
 namespace {
 
-/// The amount column of a tier, in hundredths of a DM.
-Currency tier_amount(const KSRecord& rates, Tier tier) {
-  switch (tier) {
-    case Tier::A:
-      return rates.KS35;
-    case Tier::B:
-      return rates.KS28;
-    case Tier::C:
-      return rates.KS17;
-    case Tier::D:
-      break;
-  }
-  return rates.KS10;
-}
-
-constexpr std::array<Tier, kTierCount> kTiers{Tier::A, Tier::B, Tier::C, Tier::D};
-
-int index_of(Tier tier) {
-  return static_cast<int>(tier);
-}
-
 /// The exact product of a Currency and a whole number.
 Currency times(Currency value, std::int64_t n) {
   std::int64_t ticks = 0;
@@ -90,18 +69,8 @@ constexpr std::array<std::string_view, kTierCount> kAmountNames{"amount_a", "amo
 
 }  // namespace
 
-std::optional<Tier> tier_by_hours(Currency hours, const KSRecord& rates) {
-  auto h = [](std::int16_t whole) { return Currency::from_int(whole); };
-  // The order decides the limits: exactly ST17 hours is still tier d, and so on.
-  if (h(rates.ST10) <= hours && hours <= h(rates.ST17)) return Tier::D;
-  if (h(rates.ST17) <= hours && hours <= h(rates.ST28)) return Tier::C;
-  if (h(rates.ST28) <= hours && hours <= h(rates.ST35)) return Tier::B;
-  if (hours > h(rates.ST35)) return Tier::A;
-  return std::nullopt;
-}
-
 std::optional<Tier> tier_of_day(const ReiseRecord& day, const KSRecord& rates) {
-  if (day.KM < Currency::from_int(rates.MINENTF)) return std::nullopt;
+  if (!far_enough_for_a_tier(day.KM, rates)) return std::nullopt;
   // With two equal tier amounts the amount alone cannot tell the tier; the hours can,
   // and a day's allowance is claimed once.
   std::optional<Tier> first_match;

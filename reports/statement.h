@@ -6,15 +6,12 @@
 
 #include "reports/layout.h"
 #include "reports/report_input.h"
+#include "store/rate_tiers.h"
 #include "store/records.h"
 #include "text/currency.h"
 #include "ui/printer.h"
 
 namespace velmor {
-
-/// The allowance tiers of the statement: a (longest absence, KS35) to d (KS10).
-enum class Tier { A, B, C, D };
-inline constexpr int kTierCount = 4;
 
 /// The counts and sums of one statement; all zero before the first day is counted.
 struct StatementTotals {
@@ -24,10 +21,6 @@ struct StatementTotals {
   int days() const { return count[0] + count[1] + count[2] + count[3]; }
   friend bool operator==(const StatementTotals&, const StatementTotals&) = default;
 };
-
-/// The tier a day of these hours earns by the hours alone (the first of the four
-/// hours rules that holds), or nothing when the hours reach none.
-std::optional<Tier> tier_by_hours(Currency hours, const KSRecord& rates);
 
 /// The one tier a day counts in: among the tiers whose amount equals its DM, when it
 /// went at least MINENTF km, the tier its hours select, else the first of a to d.

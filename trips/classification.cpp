@@ -1,7 +1,9 @@
 #include "trips/classification.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "store/rate_tiers.h"
 #include "text/formats.h"
 
 namespace velmor {
@@ -39,8 +41,7 @@ void compute_hours_and_km(ReiseRecord& day, std::string_view typed_km) {
 
 RateCheck check_rates(const std::optional<KSRecord>& row) {
   if (!row) return RateCheck::NoRates;
-  const Currency zero;
-  if (row->KS10 == zero && row->KS17 == zero && row->KS28 == zero && row->KS35 == zero)
+  if (std::ranges::all_of(kTiers, [&](Tier t) { return tier_amount(*row, t) == Currency(); }))
     return RateCheck::RatesZero;
   return RateCheck::Classify;
 }
@@ -58,16 +59,10 @@ std::optional<RateRefusal> refusal_of(RateCheck check) {
 }
 
 Classification classify(Currency std_hours, Currency km, const KSRecord& rates) {
-  // Tried in order, so a day of exactly ST17 hours is a tier-1 day, exactly ST35 a
-  // tier-3 day; only more than ST35 hours earns the highest rate.
-  const bool far_enough = km >= whole(rates.MINENTF);
-  const auto within = [&](std::int16_t low, std::int16_t high) {
-    return whole(low) <= std_hours && std_hours <= whole(high);
-  };
-  if (far_enough && within(rates.ST10, rates.ST17)) return {1, rates.KS10, "DR"};
-  if (far_enough && within(rates.ST17, rates.ST28)) return {2, rates.KS17, "DR"};
-  if (far_enough && within(rates.ST28, rates.ST35)) return {3, rates.KS28, "DR"};
-  if (far_enough && std_hours > whole(rates.ST35)) return {4, rates.KS35, "DR"};
+  // A business trip's tier comes first; only a day that earns none can be an errand.
+  if (far_enough_for_a_tier(km, rates))
+    if (const std::optional<Tier> tier = tier_by_hours(std_hours, rates))
+      return {kTierCount - index_of(*tier), tier_amount(rates, *tier), "DR"};
   if (std_hours > whole(rates.MINSTD) && km < whole(rates.MINKM))
     return {5, whole(rates.DGDM), "DG"};
   return {};

@@ -50,16 +50,17 @@ std::optional<RateRefusal> refusal_of(RateCheck check);
 /// the change mask keeps the kind the stored day had.
 enum class NoRule { BlankKind, KeepKind };
 
-/// The rule that decides a day: 1 to 4 are the tiers of a "DR" day, 5 a "DG" day,
-/// 0 none.
+/// The rule that decides a day: 1 to 4 are the tiers d to a of a "DR" day, 5 a "DG"
+/// day, 0 none.
 struct Classification {
   int rule = 0;
   Currency dm;
   std::string_view dr;  ///< "DR", "DG", or empty when no rule holds
 };
 
-/// The first of the five rules that holds for these hours and kilometres. The
-/// thresholds are whole numbers compared exactly with the hours and kilometres.
+/// The first of the five rules that holds for these hours and kilometres: the tier of
+/// tier_by_hours when the day went far enough, else the errand. The thresholds are whole
+/// numbers compared exactly with the hours and kilometres.
 Classification classify(Currency std_hours, Currency km, const KSRecord& rates);
 
 /// DM and DR of the day from its STD and KM: DM becomes 0, then the first rule that

@@ -104,18 +104,6 @@ TEST(StatementCounting, DaysCountInAtMostOneTier) {
   }
 }
 
-TEST(StatementCounting, TierByHoursFollowsTheClassificationOrder) {
-  const KSRecord rates = fixture_rates();  // 6, 8, 10, 12
-  const std::pair<double, std::optional<Tier>> cases[] = {
-      {5.9833, std::nullopt}, {6, Tier::D},    {8, Tier::D},  {8.0167, Tier::C},
-      {10, Tier::C},          {10.5, Tier::B}, {12, Tier::B}, {12.0167, Tier::A},
-  };
-  for (const auto& [hours, tier] : cases) {
-    SCOPED_TRACE(hours);
-    EXPECT_EQ(tier_by_hours(Currency::from_double(hours), rates), tier);
-  }
-}
-
 TEST(StatementCounting, AmountsAreCountTimesRateInDm) {
   KSRecord rates = fixture_rates();
   rates.KS35 = Currency::from_int(4650);
