@@ -11,6 +11,7 @@
 #include "reports/statement.h"
 #include "reports/trip_lists.h"
 #include "store/store.h"
+#include "text/dates.h"
 #include "text/formats.h"
 
 namespace velmor {

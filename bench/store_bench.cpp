@@ -6,6 +6,7 @@
 #include "store/records.h"
 #include "store/store.h"
 #include "tests/support/test_app.h"
+#include "text/dates.h"
 
 namespace velmor {
 namespace {

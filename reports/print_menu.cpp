@@ -9,6 +9,7 @@
 #include "reports/statement.h"
 #include "reports/trip_lists.h"
 #include "text/cp437.h"
+#include "text/dates.h"
 #include "text/formats.h"
 #include "ui/busy_file.h"
 #include "ui/field_editor.h"
@@ -126,7 +127,7 @@ int run_report(App& app, MenuState& state, Report report, const FieldTexts& text
   const std::string to_date = datum_from_ttmmjj(end);
   const FixedText<25> report_name(name);
   // The statement may span months; the lists are of one month.
-  if (report != Report::Statement && start.substr(2, 4) != end.substr(2, 4))
+  if (report != Report::Statement && mmjj_of_ttmmjj(start) != mmjj_of_ttmmjj(end))
     return stop(app, kOneMonth, 1);
   month_heading(from_date, state.from_heading);
   month_heading(to_date, state.to_heading);
@@ -189,12 +190,12 @@ std::optional<Report> report_of(Key k) {
 }  // namespace
 
 void month_heading(std::string_view date, std::string& heading) {
-  const std::string_view month = date.substr(2, 2);
+  const std::string month = month_of_datum(date);
   for (std::size_t m = 0; m < kMonthNames.size(); ++m) {
     const char digits[] = {static_cast<char>('0' + (m + 1) / 10),
                            static_cast<char>('0' + (m + 1) % 10)};
     if (month == std::string_view(digits, 2)) {
-      heading = std::string(kMonthNames[m]) + std::string(date.substr(0, 2));
+      heading = std::string(kMonthNames[m]) + year_of_datum(date);
       return;
     }
   }

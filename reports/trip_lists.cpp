@@ -1,6 +1,7 @@
 #include "reports/trip_lists.h"
 
 #include "reports/print_lines.h"
+#include "text/dates.h"
 #include "text/formats.h"
 
 namespace velmor {
@@ -56,11 +57,6 @@ constexpr LayoutLine kCustomerListEnd[] = {
     {1, "\f"},
 };
 
-/// HH:MM from HHMM.
-std::string printed_time(std::string_view hhmm) {
-  return std::string(hhmm.substr(0, 2)) + ":" + std::string(hhmm.substr(2, 2));
-}
-
 std::string printed_km(Currency km) {
   return right_aligned(patterned(km.to_double(), "##.###"), 7);
 }
@@ -96,8 +92,8 @@ PrintedLines trip_list_lines(const ReportInput& input) {
       row.set("BEMERK", day.BEMERK.str());
       fill_line(lines.emplace_back(), kAbsenceDay, row);
     } else {
-      row.set("VON", printed_time(day.VON))
-          .set("BIS", printed_time(day.BIS))
+      row.set("VON", time_with_colon(day.VON))
+          .set("BIS", time_with_colon(day.BIS))
           .set("ZIEL", day.ZIEL.str())
           .set("DR", day.DR.str())
           .set("km", printed_km(day.KM));

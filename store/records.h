@@ -108,12 +108,6 @@ struct ReiseRecord {
 /// The record number text: digits right-aligned in three characters (0 to 999;
 /// std::out_of_range beyond, which three characters cannot hold).
 std::string record_number_text(int number);
-/// JJMMTT from MMJJ and TT.
-std::string datum_from(std::string_view mj, std::string_view tag);
-/// JJMMTT from a date typed as TTMMJJ (period limits of the overviews and the print menu).
-std::string datum_from_ttmmjj(std::string_view ttmmjj);
-/// TT.MM.JJ from JJMMTT, as lists show a date.
-std::string datum_dotted(std::string_view jjmmtt);
 
 /// The four shared current records: what one mask leaves here the next one finds.
 struct Records {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "text/cp437.h"
+#include "text/dates.h"
 #include "text/formats.h"
 #include "trips/classification.h"
 #include "trips/trip_fields.h"

@@ -4,6 +4,7 @@
 
 #include "store/store.h"
 #include "text/cp437.h"
+#include "text/dates.h"
 #include "text/formats.h"
 #include "trips/classification.h"
 #include "trips/trip_fields.h"
@@ -66,7 +67,7 @@ const FieldCheck kFieldChecks[] = {
      "Monats-/Jahresangabe fehlt", 1},
     {1,
      [](App&, const ReiseRecord& day) {
-       const double month = number_value(day.MJ.view().substr(0, 2));
+       const double month = number_value(month_of_mmjj(day.MJ));
        return month < 1 || month > 12;
      },
      "Monatsangabe überprüfen", 1},

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "text/cp437.h"
+#include "text/dates.h"
 #include "text/formats.h"
 #include "trips/change_trip.h"
 #include "ui/busy_file.h"
@@ -47,10 +48,6 @@ constexpr int kBottomRow = 23;
 
 // ---- row layouts ----
 
-std::string time_shown(std::string_view hhmm) {  // HHMM as HH:MM
-  return std::string(hhmm.substr(0, 2)) + ":" + std::string(hhmm.substr(2, 2));
-}
-
 std::string reading_shown(std::string_view reading) {
   return right_aligned(plain_number(Currency::from_double(number_value(reading))), 7);
 }
@@ -69,8 +66,8 @@ struct RowPiece {
 constexpr RowPiece kTripPieces[] = {
     {2, [](const ReiseRecord& r) { return r.SATZNR.str(); }},
     {7, [](const ReiseRecord& r) { return datum_dotted(r.DATUM); }},
-    {17, [](const ReiseRecord& r) { return time_shown(r.VON); }},
-    {23, [](const ReiseRecord& r) { return time_shown(r.BIS); }},
+    {17, [](const ReiseRecord& r) { return time_with_colon(r.VON); }},
+    {23, [](const ReiseRecord& r) { return time_with_colon(r.BIS); }},
     {30, [](const ReiseRecord& r) { return r.DR.str(); }},
     {34, [](const ReiseRecord& r) { return r.ZIEL.str(); }},
     {65, [](const ReiseRecord& r) { return right_aligned(plain_number(r.KM), 6); }},

@@ -17,6 +17,7 @@
 #include "support/scripted_terminal.h"
 #include "support/test_app.h"
 #include "text/cp437.h"
+#include "text/dates.h"
 #include "trips/main_screen.h"
 
 namespace velmor {

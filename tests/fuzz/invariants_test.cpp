@@ -5,6 +5,7 @@
 #include "fuzz/fuzz_support.h"
 #include "store/store.h"
 #include "support/test_app.h"
+#include "text/dates.h"
 
 namespace velmor {
 namespace {

@@ -5,6 +5,7 @@
 #include "store/records.h"
 #include "store/store.h"
 #include "text/cp437.h"
+#include "text/dates.h"
 
 namespace velmor::testing {
 

@@ -18,15 +18,6 @@ TEST(Records, RecordNumberTextIsRightAlignedInThree) {
   EXPECT_THROW(record_number_text(-1), std::out_of_range);
 }
 
-TEST(Records, DatesRearrangeToJJMMTT) {
-  EXPECT_EQ(datum_from("0394", "05"), "940305");
-  EXPECT_EQ(datum_from("1299", "31"), "991231");
-  EXPECT_EQ(datum_from("03", "5"), "  035 ");  // short texts are padded, never read past
-  EXPECT_EQ(datum_from_ttmmjj("050394"), "940305");
-  EXPECT_EQ(datum_from_ttmmjj("      "), "      ");
-  EXPECT_EQ(datum_from_ttmmjj("0103"), "  0301");
-}
-
 TEST(Records, FixedTextColumnsAndFreshRecords) {
   ReiseRecord r;
   EXPECT_TRUE(r.NAME.blank());

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "store/records.h"
+#include "text/dates.h"
 
 namespace velmor::testing {
 
@@ -13,8 +14,8 @@ inline ReiseRecord trip_day(int number, std::string_view datum,
   ReiseRecord r;
   r.SATZNR = record_number_text(number);
   r.DATUM = datum;
-  r.MJ = std::string(datum.substr(2, 2)) + std::string(datum.substr(0, 2));
-  r.TAG = datum.substr(4, 2);
+  r.MJ = rearranged(datum, kStoredDate, kMonthYear);
+  r.TAG = rearranged(datum, kStoredDate, "TT");
   r.NAME = name;
   r.VON = "0800";
   r.BIS = "1630";

@@ -8,6 +8,7 @@
 #include "support/test_app.h"
 #include "support/trip_days.h"
 #include "text/cp437.h"
+#include "text/dates.h"
 #include "text/formats.h"
 #include "trips/main_screen.h"
 #include "trips/trip_fields.h"

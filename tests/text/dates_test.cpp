@@ -1,0 +1,72 @@
+#include "text/dates.h"
+
+#include <gtest/gtest.h>
+
+namespace velmor {
+namespace {
+
+TEST(Dates, EachLayoutBecomesTheOtherPartForPart) {
+  using Rearrangement = std::string (*)(std::string_view);
+  const struct {
+    const char* what;
+    Rearrangement f;
+    std::string_view in;
+    std::string_view out;
+  } cases[] = {
+      {"typed to stored", datum_from_ttmmjj, "050394", "940305"},
+      {"typed to stored", datum_from_ttmmjj, "311299", "991231"},
+      {"typed to stored", datum_from_ttmmjj, "      ", "      "},
+      // Short texts are padded, never read past; long ones are cut.
+      {"typed to stored", datum_from_ttmmjj, "0103", "  0301"},
+      {"typed to stored", datum_from_ttmmjj, "", "      "},
+      {"typed to stored", datum_from_ttmmjj, "05039412", "940305"},
+      {"stored to shown", datum_dotted, "930501", "01.05.93"},
+      {"stored to shown", datum_dotted, "001231", "31.12.00"},
+      {"stored to shown", datum_dotted, "9305", "  .05.93"},
+      {"month of stored", month_of_datum, "930501", "05"},
+      {"month of stored", month_of_datum, "93 501", " 5"},
+      {"month of stored", month_of_datum, "9", "  "},
+      {"year of stored", year_of_datum, "930501", "93"},
+      {"year of stored", year_of_datum, "", "  "},
+      {"month of MMJJ", month_of_mmjj, "1293", "12"},
+      {"month of MMJJ", month_of_mmjj, "1", "1 "},
+      {"MMJJ of typed", mmjj_of_ttmmjj, "010593", "0593"},
+      {"MMJJ of typed", mmjj_of_ttmmjj, "3105  ", "05  "},
+      {"MMJJ of typed", mmjj_of_ttmmjj, "310", "0   "},
+      {"time shown", time_with_colon, "0800", "08:00"},
+      {"time shown", time_with_colon, "2359", "23:59"},
+      {"time shown", time_with_colon, "    ", "  :  "},
+      {"time shown", time_with_colon, "8", "8 :  "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.f(c.in), c.out) << c.what << " \"" << c.in << '"';
+}
+
+TEST(Dates, TheStoredDateIsMadeOfTheTypedMonthYearAndDay) {
+  const struct {
+    std::string_view mj, tag, datum;
+  } cases[] = {
+      {"0394", "05", "940305"}, {"1299", "31", "991231"},
+      {"03", "5", "  035 "},  // short texts are padded, never read past
+      {"", "", "      "},       {"039412", "051", "940305"},  // long ones are cut
+  };
+  for (const auto& c : cases) EXPECT_EQ(datum_from(c.mj, c.tag), c.datum) << c.mj << ' ' << c.tag;
+}
+
+TEST(Dates, ARearrangementTakesThePartsInTheirOrderAndKeepsOtherCharacters) {
+  const struct {
+    std::string_view text, from, to, out;
+  } cases[] = {
+      {"ABCDEF", "JJMMTT", "TTMMJJ", "EFCDAB"},
+      {"ABCDEF", "JJMMTT", "TT.MM.JJ", "EF.CD.AB"},
+      {"ABCD", "HHMM", "HH:MM", "AB:CD"},
+      {"ABCD", "HHMM", "MMHH", "CDAB"},
+      {"ABCD", "MMJJ", "JJ", "CD"},
+      {"ABCD", "MMJJ", "", ""},
+      {"AB", "MMJJ", "JJ-MM", "  -AB"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(rearranged(c.text, c.from, c.to), c.out) << c.from << " to " << c.to;
+}
+
+}  // namespace
+}  // namespace velmor

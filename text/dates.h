@@ -1,0 +1,42 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace velmor {
+
+// Dates and times are texts of two-digit parts: JJ year, MM month, TT day; HH hours and
+// MM minutes. A day is stored as JJMMTT, so that dates compare as texts; it is typed as
+// TTMMJJ and as MMJJ with TT, and shown as TT.MM.JJ. A time is stored as HHMM and shown
+// as HH:MM. Every change from one to another is a rearrangement of the parts.
+
+inline constexpr std::string_view kStoredDate = "JJMMTT";
+inline constexpr std::string_view kTypedDate = "TTMMJJ";
+inline constexpr std::string_view kShownDate = "TT.MM.JJ";
+inline constexpr std::string_view kMonthYear = "MMJJ";
+inline constexpr std::string_view kStoredTime = "HHMM";
+inline constexpr std::string_view kShownTime = "HH:MM";
+
+/// `text`, laid out as `from`, in the layout `to`: each letter of `to` takes the character
+/// of the same part in `from` (the first J of `to` the first J of `from`, and so on), any
+/// other character of `to` stands as it is. A text shorter than `from` is padded with
+/// blanks and one longer is cut, so a part is never read past the text's end.
+std::string rearranged(std::string_view text, std::string_view from, std::string_view to);
+
+/// JJMMTT from MMJJ and TT.
+std::string datum_from(std::string_view mj, std::string_view tag);
+/// JJMMTT from a date typed as TTMMJJ (period limits of the overviews and the print menu).
+std::string datum_from_ttmmjj(std::string_view ttmmjj);
+/// TT.MM.JJ from JJMMTT, as lists show a date.
+std::string datum_dotted(std::string_view jjmmtt);
+/// MM of a JJMMTT date.
+std::string month_of_datum(std::string_view jjmmtt);
+/// JJ of a JJMMTT date.
+std::string year_of_datum(std::string_view jjmmtt);
+/// MM of an MMJJ month.
+std::string month_of_mmjj(std::string_view mmjj);
+/// MMJJ of a date typed as TTMMJJ.
+std::string mmjj_of_ttmmjj(std::string_view ttmmjj);
+/// HH:MM from HHMM.
+std::string time_with_colon(std::string_view hhmm);
+
+}  // namespace velmor
