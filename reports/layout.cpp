@@ -1,19 +1,15 @@
 #include "reports/layout.h"
 
-#include <charconv>
-#include <stdexcept>
-
 namespace velmor {
 
-LayoutValues& LayoutValues::set(std::string_view name, std::string value) {
+void LayoutValues::put(std::string_view name, std::string value) {
   for (auto& [n, v] : values_) {
     if (n == name) {
       v = std::move(value);
-      return *this;
+      return;
     }
   }
   values_.emplace_back(name, std::move(value));
-  return *this;
 }
 
 std::string_view LayoutValues::get(std::string_view name) const {
@@ -23,21 +19,16 @@ std::string_view LayoutValues::get(std::string_view name) const {
 }
 
 void fill_line(std::string& out, std::string_view text, const LayoutValues& values) {
-  while (!text.empty()) {
-    const std::size_t open = text.find('{');
-    out += text.substr(0, open);
-    if (open == std::string_view::npos) return;
-    const std::size_t close = text.find('}', open);
-    if (close == std::string_view::npos)
-      throw std::out_of_range("report layout with an unclosed placeholder");
-    const std::string_view name = text.substr(open + 1, close - open - 1);
-    std::size_t blanks = 0;
-    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), blanks);
-    if (ec == std::errc() && end == name.data() + name.size())
-      out.append(blanks, ' ');
+  for (;;) {
+    const LayoutPiece piece = first_placeholder(text);
+    out += piece.before;
+    if (piece.unclosed) throw std::out_of_range("report layout with an unclosed placeholder");
+    if (!piece.name) return;
+    if (const std::optional<std::size_t> blanks = blank_count(*piece.name))
+      out.append(*blanks, ' ');
     else
-      out += values.get(name);
-    text.remove_prefix(close + 1);
+      out += values.get(*piece.name);
+    text = piece.after;
   }
 }
 

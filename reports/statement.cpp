@@ -18,6 +18,15 @@ std::string right_patterned(double value, std::string_view pattern, std::size_t 
   return right_aligned(patterned(value, pattern), width);
 }
 
+/// The names of the statement's values.
+constexpr std::string_view kStatementNames[] = {
+    "ANNAME",     "ANSTRASSE", "ANPLZ",    "ANORT",    "ANFIPLZ",  "ANFIAMT", "from_heading",
+    "to_heading", "ST35",      "ST28",     "ST17",     "ST10",     "MINENTF", "count_a",
+    "count_b",    "count_c",   "count_d",  "rate_a",   "rate_b",   "rate_c",  "rate_d",
+    "amount_a",   "amount_b",  "amount_c", "amount_d", "km_total", "KMGELD",  "mileage",
+};
+using StatementValues = NamedValues<kStatementNames>;
+
 // The page as it goes to the tax office. The hours ranges of the tiers read as the
 // classification assigns them: b from ST28 to ST35 hours, and so on.
 constexpr LayoutLine kStatementLayout[] = {
@@ -59,13 +68,14 @@ constexpr LayoutLine kStatementLayout[] = {
     {1, "        {km_total} mal {KMGELD} DM ergibt {mileage} DM"},
     {1, "\f"},
 };
+static_assert(names_only(kStatementLayout, kStatementNames));
 
-constexpr std::array<std::string_view, kTierCount> kCountNames{"count_a", "count_b", "count_c",
-                                                               "count_d"};
-constexpr std::array<std::string_view, kTierCount> kRateNames{"rate_a", "rate_b", "rate_c",
-                                                              "rate_d"};
-constexpr std::array<std::string_view, kTierCount> kAmountNames{"amount_a", "amount_b", "amount_c",
-                                                                "amount_d"};
+constexpr std::array<StatementValues::Name, kTierCount> kCountNames{"count_a", "count_b", "count_c",
+                                                                    "count_d"};
+constexpr std::array<StatementValues::Name, kTierCount> kRateNames{"rate_a", "rate_b", "rate_c",
+                                                                   "rate_d"};
+constexpr std::array<StatementValues::Name, kTierCount> kAmountNames{"amount_a", "amount_b",
+                                                                     "amount_c", "amount_d"};
 
 }  // namespace
 
@@ -101,7 +111,7 @@ StatementTotals count_statement(std::span<const ReiseRecord> days, const KSRecor
 PrintedLines statement_lines(const StatementTotals& totals, const KSRecord& rates,
                              const ANRecord& employee, std::string_view from_heading,
                              std::string_view to_heading) {
-  LayoutValues values;
+  StatementValues values;
   values.set("ANNAME", employee.ANNAME.str())
       .set("ANSTRASSE", employee.ANSTRASSE.str())
       .set("ANPLZ", employee.ANPLZ.str())

@@ -8,6 +8,16 @@ namespace velmor {
 
 namespace {
 
+/// The names of the values of a trip list's heading, total and closing, and of its days.
+constexpr std::string_view kTripListNames[] = {
+    "AGTITEL", "AGZUSATZ", "AGNAME",       "AGSTRASSE", "AGPLZ",
+    "AGORT",   "ANNAME",   "from_heading", "km_total",  "town",
+};
+constexpr std::string_view kTripDayNames[] = {"date", "BEMERK", "VON", "BIS", "ZIEL", "DR", "km"};
+/// Of a customer list's heading and end, and of its days.
+constexpr std::string_view kCustomerListNames[] = {"from_heading"};
+constexpr std::string_view kCustomerDayNames[] = {"date", "KUNDE", "KUNDE1"};
+
 // Columns of a day's line: date 9-16, start 19-23, end 26-30, destinations 34-63,
 // kind 67-68, km 71-77, under the words of the column heading.
 constexpr LayoutLine kTripListHeading[] = {
@@ -43,6 +53,11 @@ constexpr LayoutLine kTripListClosing[] = {
     {1, "        ................................         ............................"},
     {1, "        Unterschrift Arbeitnehmer                Unterschrift Arbeitgeber\f"},
 };
+static_assert(names_only(kTripListHeading, kTripListNames));
+static_assert(names_only(kTripDay, kTripDayNames));
+static_assert(names_only(kAbsenceDay, kTripDayNames));
+static_assert(names_only(kTripListTotal, kTripListNames));
+static_assert(names_only(kTripListClosing, kTripListNames));
 
 constexpr LayoutLine kCustomerListHeading[] = {
     {1, "        Anlage zur Reisekosten-Abrechnung"},
@@ -56,6 +71,9 @@ constexpr LayoutLine kCustomerDay[] = {
 constexpr LayoutLine kCustomerListEnd[] = {
     {1, "\f"},
 };
+static_assert(names_only(kCustomerListHeading, kCustomerListNames));
+static_assert(names_only(kCustomerDay, kCustomerDayNames));
+static_assert(names_only(kCustomerListEnd, kCustomerListNames));
 
 std::string printed_km(Currency km) {
   return right_aligned(patterned(km.to_double(), "##.###"), 7);
@@ -69,7 +87,7 @@ bool is_absence_day(const ReiseRecord& day) {
 
 PrintedLines trip_list_lines(const ReportInput& input) {
   const AGRecord& ag = input.employer;
-  LayoutValues values;
+  NamedValues<kTripListNames> values;
   values.set("AGTITEL", ag.AGTITEL.str())
       .set("AGZUSATZ", ag.AGZUSATZ.str())
       .set("AGNAME", ag.AGNAME.str())
@@ -86,7 +104,7 @@ PrintedLines trip_list_lines(const ReportInput& input) {
   Currency km_total;
   int line_count = 0;
   for (const ReiseRecord& day : input.days) {
-    LayoutValues row;
+    NamedValues<kTripDayNames> row;
     row.set("date", datum_dotted(day.DATUM));
     if (is_absence_day(day)) {
       row.set("BEMERK", day.BEMERK.str());
@@ -114,13 +132,13 @@ PrintedLines trip_list_lines(const ReportInput& input) {
 }
 
 PrintedLines customer_list_lines(const ReportInput& input) {
-  LayoutValues values;
+  NamedValues<kCustomerListNames> values;
   values.set("from_heading", input.from_heading);
   PrintedLines lines;
   fill_layout(lines, kCustomerListHeading, values);
   for (const ReiseRecord& day : input.days) {
     if (is_absence_day(day)) continue;
-    LayoutValues row;
+    NamedValues<kCustomerDayNames> row;
     row.set("date", datum_dotted(day.DATUM))
         .set("KUNDE", day.KUNDE.str())
         .set("KUNDE1", day.KUNDE1.str());
