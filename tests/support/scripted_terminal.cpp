@@ -3,8 +3,6 @@
 namespace velmor {
 
 void ScriptedTerminal::render(const ScreenModel& model) {
-  last_render = model;
-  ++renders;
   if (!events_.empty() && !events_.front()) {
     shown_at_pause.push_back(model);
     events_.pop_front();

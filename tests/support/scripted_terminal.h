@@ -45,8 +45,6 @@ class ScriptedTerminal : public Terminal {
   std::size_t pending() const { return events_.size(); }
 
   int beeps = 0;
-  int renders = 0;
-  ScreenModel last_render;
   /// The screen as shown at each pause of the script, in order.
   std::vector<ScreenModel> shown_at_pause;
 
