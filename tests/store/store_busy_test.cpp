@@ -12,6 +12,7 @@
 #include "store/records.h"
 #include "store/store.h"
 #include "support/busy_file.h"
+#include "text/dates.h"
 #include "text/formats.h"
 
 namespace velmor {
@@ -25,8 +26,8 @@ using velmor::testing::TempDir;
 ReiseRecord trip(int number, std::string_view datum) {
   ReiseRecord r;
   r.SATZNR = record_number_text(number);
-  r.MJ = std::string(datum.substr(2, 2)) + std::string(datum.substr(0, 2));
-  r.TAG = datum.substr(4, 2);
+  r.MJ = rearranged(datum, kStoredDate, kMonthYear);
+  r.TAG = rearranged(datum, kStoredDate, "TT");
   r.DATUM = datum;
   r.NAME = "Meier";
   return r;

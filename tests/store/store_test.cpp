@@ -17,6 +17,7 @@
 #include "support/files.h"
 #include "support/test_app.h"
 #include "text/cp437.h"
+#include "text/dates.h"
 #include "text/formats.h"
 
 namespace velmor {
@@ -33,8 +34,8 @@ using velmor::testing::write_file;
 ReiseRecord trip(int number, std::string_view datum, std::string_view name) {
   ReiseRecord r;
   r.SATZNR = record_number_text(number);
-  r.MJ = std::string(datum.substr(2, 2)) + std::string(datum.substr(0, 2));
-  r.TAG = datum.substr(4, 2);
+  r.MJ = rearranged(datum, kStoredDate, kMonthYear);
+  r.TAG = rearranged(datum, kStoredDate, "TT");
   r.DATUM = datum;
   r.NAME = name;
   return r;

@@ -4,6 +4,7 @@
 
 #include "support/test_app.h"
 #include "text/cp437.h"
+#include "text/dates.h"
 
 namespace velmor {
 namespace {
@@ -65,9 +66,9 @@ struct MainScreenTest : ::testing::Test {
   ReiseRecord trip_day(std::string_view datum, std::string_view satznr) {
     ReiseRecord r;
     r.SATZNR = satznr;
-    r.MJ = std::string(datum.substr(2, 2)) + std::string(datum.substr(0, 2));
+    r.MJ = rearranged(datum, kStoredDate, kMonthYear);
     r.NAME = "Erika Beispiel";
-    r.TAG = datum.substr(4, 2);
+    r.TAG = rearranged(datum, kStoredDate, "TT");
     r.DATUM = datum;
     return r;
   }
