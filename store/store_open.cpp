@@ -198,17 +198,18 @@ Database connect(const std::string& path, const std::string& filename, int flags
 }
 
 /// Refuses a file whose schema is not this program's or of a newer version than the
-/// program knows; true when parts are missing.
-bool judge_schema(const std::string& path, Database& db, int current_version) {
-  const SchemaFinding finding = inspect_schema(db);
+/// program knows; true when parts are missing. A file of an older version only has to be
+/// velmor's: its tables are those of its version, judged once its steps have run.
+bool judge_schema(const std::string& path, Database& db, const SchemaVersions& versions) {
+  const SchemaFinding finding = inspect_schema(db, *versions.tables);
   // A newer velmor's tables may well differ, and its number says why. A file with no table
   // of ours is another program's, which may count versions of its own.
   const int version = schema_version(db);
-  if (version > current_version && !finding.only_other_tables)
+  if (version > versions.current && !finding.only_other_tables)
     refuse(path, "die Datei hat die Version " + std::to_string(version) +
                      " eines neueren velmor, dieses kennt nur bis Version " +
-                     std::to_string(current_version) + kUnchanged);
-  if (finding.foreign)
+                     std::to_string(versions.current) + kUnchanged);
+  if (finding.foreign && (version == versions.current || finding.only_other_tables))
     refuse(path,
            "die Datei ist keine Datenbank von velmor (" + *finding.foreign + ")" + kUnchanged);
   return finding.incomplete;
@@ -249,23 +250,26 @@ std::string file_uri(const std::string& path) {
 /// a save of the program changes no table's definition, so the program's own file still
 /// shows its own tables. Only the page count in the file's header may then name pages
 /// not written yet, which SQLite is told to allow.
-void judge_at_first_look(const std::string& path, bool hot_journal, int current_version) {
+void judge_at_first_look(const std::string& path, bool hot_journal,
+                         const SchemaVersions& versions) {
   Database look =
       connect(path, file_uri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
   try {
     if (hot_journal) look.exec("PRAGMA writable_schema = ON");
-    judge_schema(path, look, current_version);
+    judge_schema(path, look, versions);
   } catch (const SqliteFailure& failure) {
     refuse_for(path, failure);
   }
 }
 
 /// Brings a file of an older version to the current one inside the open transaction that
-/// judged it, the copy of it as it was written beside it first.
-void bring_to_version(const DatabasePaths& paths, Database& db, int from,
+/// judged it, the copy of it as it was written beside it first; true when parts of the
+/// current schema are missing.
+bool bring_to_version(const DatabasePaths& paths, Database& db, int from,
                       const SchemaVersions& versions) {
   try {
-    migrate_schema(db, paths.beside((".bak-" + std::to_string(from)).c_str()), from, versions);
+    return migrate_schema(db, paths.beside((".bak-" + std::to_string(from)).c_str()), from,
+                          versions);
   } catch (const StoreError& error) {
     const auto* failure = dynamic_cast<const SqliteFailure*>(&error);
     if (failure != nullptr && failure->busy()) throw;
@@ -308,7 +312,7 @@ std::unique_ptr<Store> Store::open_database(const std::string& path,
     const bool empty_file = st.st_size == 0;  // a new database
     if (!empty_file && !has_sqlite_header(lock.fd()))
       refuse(path, std::string("die Datei ist keine SQLite-Datenbank") + kUnchanged);
-    if (!empty_file) judge_at_first_look(path, hot_journal, versions.current);
+    if (!empty_file) judge_at_first_look(path, hot_journal, versions);
 
     // Judged again on the connection that writes: its first read rolls back the
     // journal of a killed save, as every connection does. The journal mode and a
@@ -322,16 +326,16 @@ std::unique_ptr<Store> Store::open_database(const std::string& path,
         // One read transaction for the whole judgement: the file is locked once. A
         // migration writes in it, so that the file it copied is the file it changes.
         db.exec("BEGIN");
-        incomplete = judge_schema(path, db, versions.current);
+        incomplete = judge_schema(path, db, versions);
         read_first_rows(db);
         if (const int version = schema_version(db); version < versions.current)
-          bring_to_version(paths, db, version, versions);
+          incomplete = bring_to_version(paths, db, version, versions);
         recorded = db.user_version();
         db.exec("COMMIT");
       }
       db.exec("PRAGMA journal_mode = DELETE");  // the database stays one file
       if (empty_file || incomplete)
-        create_missing_schema(db, versions.current);
+        create_missing_schema(db, versions);
       else if (recorded == 0)
         record_version(db, versions.current);
     } catch (const DuplicateKey&) {

@@ -69,15 +69,17 @@ struct FoundSchema {
   std::vector<Column> columns;  ///< of the program's tables, in column order
   std::vector<KeyPart> keys;    ///< of their indexes, in key order
 
-  explicit FoundSchema(Database& db) {
+  const std::vector<TableDef>& tables;  ///< the program's, those judged
+
+  FoundSchema(Database& db, const std::vector<TableDef>& tables) : tables(tables) {
     auto all = db.query("SELECT name, type, tbl_name FROM sqlite_schema");
     while (all.step())
       objects.push_back(
           {std::string(all.text(0)), std::string(all.text(1)), std::string(all.text(2))});
     auto column = db.query(
         "SELECT m.name, p.name, p.type FROM sqlite_schema AS m, pragma_table_info(m.name) AS p "
-        "WHERE m.type = 'table' AND m.name COLLATE NOCASE IN (?1, ?2, ?3, ?4) "
-        "ORDER BY m.rowid, p.cid");
+        "WHERE m.type = 'table' AND m.name COLLATE NOCASE IN (" +
+        name_params() + ") ORDER BY m.rowid, p.cid");
     bind_names(column);
     while (column.step())
       columns.push_back(
@@ -85,17 +87,24 @@ struct FoundSchema {
     auto key = db.query(
         "SELECT m.name, i.name, i.\"unique\" = 1 AND i.partial = 0, x.name, x.coll, x.\"desc\" "
         "FROM sqlite_schema AS m, pragma_index_list(m.name) AS i, pragma_index_xinfo(i.name) AS x "
-        "WHERE m.type = 'table' AND m.name COLLATE NOCASE IN (?1, ?2, ?3, ?4) AND x.key = 1 "
-        "ORDER BY m.rowid, i.name, x.seqno");
+        "WHERE m.type = 'table' AND m.name COLLATE NOCASE IN (" +
+        name_params() + ") AND x.key = 1 ORDER BY m.rowid, i.name, x.seqno");
     bind_names(key);
     while (key.step())
       keys.push_back({std::string(key.text(0)), std::string(key.text(1)), key.int64(2) != 0,
                       std::string(key.text(3)), std::string(key.text(4)), key.int64(5) != 0});
   }
 
-  static void bind_names(Query& q) {
+  /// "?1, ?2, …", one parameter a table's name, which bind_names binds.
+  std::string name_params() const {
+    std::string params;
+    for (std::size_t i = 1; i <= tables.size(); ++i)
+      params += (i > 1 ? ", ?" : "?") + std::to_string(i);
+    return params;
+  }
+  void bind_names(Query& q) const {
     int i = 1;
-    for (const TableDef& table : table_defs()) q.bind_text(i++, table.name);
+    for (const TableDef& table : tables) q.bind_text(i++, table.name);
   }
 
   /// The type and table of whatever object carries a name (names are case-blind in SQLite).
@@ -126,7 +135,7 @@ struct FoundSchema {
     bool any = false;
     for (const Object& o : objects) {
       if (o.type != "table" || o.name.starts_with("sqlite_")) continue;
-      for (const TableDef& table : table_defs())
+      for (const TableDef& table : tables)
         if (same_name(o.name, table.name)) return false;
       any = true;
     }
@@ -165,11 +174,11 @@ const std::vector<TableDef>& table_defs() {
   return defs;
 }
 
-SchemaFinding inspect_schema(Database& db) {
+SchemaFinding inspect_schema(Database& db, const std::vector<TableDef>& tables) {
   SchemaFinding finding;
-  const FoundSchema found(db);
+  const FoundSchema found(db, tables);
   finding.only_other_tables = found.only_other_tables();
-  for (const TableDef& table : table_defs()) {
+  for (const TableDef& table : tables) {
     const FoundSchema::Object* object = found.object(table.name);
     if (object == nullptr) {
       finding.incomplete = true;
@@ -198,10 +207,10 @@ SchemaFinding inspect_schema(Database& db) {
   return finding;
 }
 
-void create_missing_schema(Database& db, int version) {
+void create_missing_schema(Database& db, const SchemaVersions& versions) {
   db.exec("BEGIN IMMEDIATE");
   try {
-    for (const TableDef& table : table_defs()) {
+    for (const TableDef& table : *versions.tables) {
       std::string sql = "CREATE TABLE IF NOT EXISTS " + quoted(table.name) + " (";
       for (const ColumnDef& column : table.columns) {
         if (&column != &table.columns.front()) sql += ", ";
@@ -209,7 +218,7 @@ void create_missing_schema(Database& db, int version) {
       }
       db.exec((sql + ')').c_str());
     }
-    for (const TableDef& table : table_defs()) {
+    for (const TableDef& table : *versions.tables) {
       for (const IndexDef& index : table.indexes) {
         std::string sql = "CREATE UNIQUE INDEX IF NOT EXISTS " + quoted(index.name) + " ON " +
                           quoted(table.name) + " (";
@@ -220,7 +229,7 @@ void create_missing_schema(Database& db, int version) {
         db.exec((sql + ')').c_str());
       }
     }
-    db.set_user_version(version);
+    db.set_user_version(versions.current);
     db.exec("COMMIT");
   } catch (...) {
     db.try_exec("ROLLBACK");
@@ -232,7 +241,7 @@ int schema_version(Database& db) {
   return std::max(db.user_version(), 1);
 }
 
-void migrate_schema(Database& db, const std::string& backup_path, int from,
+bool migrate_schema(Database& db, const std::string& backup_path, int from,
                     const SchemaVersions& versions) {
   db.copy_to(backup_path);
   try {
@@ -244,7 +253,11 @@ void migrate_schema(Database& db, const std::string& backup_path, int from,
                             SQLITE_INTERNAL);
       for (const std::string& sql : step->sql) db.exec(sql.c_str());
     }
+    // Only now do the file's tables have to be the program's: the steps exist to make them so.
+    const SchemaFinding finding = inspect_schema(db, *versions.tables);
+    if (finding.foreign) throw StoreError(*finding.foreign);
     db.set_user_version(versions.current);
+    return finding.incomplete;
   } catch (...) {
     std::remove(backup_path.c_str());  // the file stays as it is copied there
     throw;

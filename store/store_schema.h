@@ -48,8 +48,8 @@ struct TableDef {
   std::vector<IndexDef> indexes;
 };
 
-/// The four tables, in the order AGTable, ANTable, KSTable, ReiseTable (Table's order).
-const std::vector<TableDef>& table_defs();
+// table_defs() (store/schema_versions.h): the four tables, in the order AGTable, ANTable,
+// KSTable, ReiseTable (Table's order).
 inline const TableDef& table_def(Table t) {
   return table_defs()[static_cast<std::size_t>(t)];
 }
@@ -64,21 +64,25 @@ struct SchemaFinding {
   /// True when the file holds tables of its own but none of the program's.
   bool only_other_tables = false;
 };
-/// Reads the schema only; throws StoreError when SQLite cannot read it.
-SchemaFinding inspect_schema(Database& db);
+/// Reads the schema only, against the tables given; throws StoreError when SQLite cannot
+/// read it.
+SchemaFinding inspect_schema(Database& db, const std::vector<TableDef>& tables);
 
-/// Creates the missing tables and indexes in one transaction (nothing stays on failure),
-/// and records the schema version they are of.
-void create_missing_schema(Database& db, int version);
+/// Creates the missing tables and indexes of the current version in one transaction
+/// (nothing stays on failure), and records the version.
+void create_missing_schema(Database& db, const SchemaVersions& versions);
 
 /// The file's schema version: what it records, or 1 for a file written before versions.
 int schema_version(Database& db);
 
 /// Brings the database, inside a transaction that has read it and is still open, from
 /// version `from` to versions.current: writes the copy at backup_path first, then runs each
-/// step and records the new version. Throws SqliteFailure, having removed the copy; the
-/// rollback of the transaction then leaves the file as it was.
-void migrate_schema(Database& db, const std::string& backup_path, int from,
+/// step, judges the schema they made against the current version's tables and records the
+/// new version. True when parts of the current schema are missing, as in a file of the
+/// current version. Throws StoreError (SQLite's failure, or what differs from the current
+/// tables), having removed the copy; the rollback of the transaction then leaves the file
+/// as it was.
+bool migrate_schema(Database& db, const std::string& backup_path, int from,
                     const SchemaVersions& versions);
 
 }  // namespace velmor
