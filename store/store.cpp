@@ -143,6 +143,25 @@ void bind_record(Query& q, const R& r) {
   }
 }
 
+/// After a delete in record-number order every row behind the gap takes the number of
+/// the row before it: one plain UPDATE shifts them down by one, at half the cost of
+/// writing them one by one. False where a row would take a number another still holds
+/// on the way (rowid order crossing number order); the statement is undone then.
+bool shifted_down(Database& db, const std::string& table, const std::string& first_moved) {
+  try {
+    // "+" keeps the index out of the search: one pass over the table costs less than a
+    // walk of the index that changes under it.
+    db.query("UPDATE " + table +
+             " SET \"SATZNR\" = printf('%3d', CAST(\"SATZNR\" AS INTEGER) - 1) WHERE "
+             "+\"SATZNR\" >= ?1")
+        .bind_text(1, first_moved)
+        .run();
+  } catch (const DuplicateKey&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 FileLock::~FileLock() {
@@ -442,20 +461,36 @@ void Store::renumber_trips() {
       std::string number;
     };
     std::vector<Renumbered> changes;
-    std::map<std::string, int> held;  // the rows that hold each number now
+    std::vector<std::string> texts;  // the numbers the rows hold now
+    int rows = 0;
     {
       auto q = impl.db.query(numbers);
       for (int k = 1; q.step(); ++k) {
+        rows = k;
         // Past 999 days this throws before anything is written.
         std::string number = record_number_text(k);
         const SqlValue found = q.value(1);
         const auto* text = std::get_if<std::string>(&found);
-        if (text != nullptr) ++held[*text];
+        if (text != nullptr) texts.push_back(*text);
         if (text != nullptr && *text == number) continue;
         changes.push_back(
             {q.int64(0), text != nullptr ? std::optional(*text) : std::nullopt, std::move(number)});
       }
     }
+    // In number order, the rows behind one gap: every row from the first that changes to
+    // the last, each taking the number one below its own.
+    const IndexDef* index = impl.order_of(t).index;
+    bool one_gap = !changes.empty() && rows < 999 && index != nullptr && index->key.size() == 1 &&
+                   index->key[0].name == "SATZNR";
+    const int first = rows - static_cast<int>(changes.size()) + 1;
+    for (std::size_t i = 0; one_gap && i < changes.size(); ++i) {
+      const int k = first + static_cast<int>(i);
+      one_gap = changes[i].number == record_number_text(k) &&
+                changes[i].before == record_number_text(k + 1);
+    }
+    if (one_gap && shifted_down(impl.db, table, *changes.front().before)) return;
+    std::map<std::string, int> held;  // the rows that hold each number now
+    for (const std::string& text : texts) ++held[text];
     // Row after row in the order of the new numbers, each row takes its number: where
     // numbers only fall, as after a delete, none is held by another row on the way. Where
     // one would be (the unique SatzNrIndex refuses it), each row first takes "#" and its

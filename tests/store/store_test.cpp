@@ -413,6 +413,17 @@ TEST_F(StoreTest, RenumberTripsNumbersOneToNInTheCurrentOrder) {
        "SatzNrIndex",
        {{2, "940302"}, {3, "940303"}, {10, "940310"}},
        {"  1:940302", "  2:940303", "  3:940310"}},
+      {"two gaps",
+       "SatzNrIndex",
+       {{1, "940301"}, {3, "940303"}, {5, "940305"}},
+       {"  1:940301", "  2:940303", "  3:940305"}},
+      {"no gap", "SatzNrIndex", {{1, "940301"}, {2, "940302"}}, {"  1:940301", "  2:940302"}},
+      // The rows behind the gap, in the order they were written, would take a number
+      // still held: the two steps.
+      {"gap with the later number written first",
+       "SatzNrIndex",
+       {{3, "940303"}, {2, "940302"}},
+       {"  1:940302", "  2:940303"}},
       // In date order some numbers rise past others: the two steps.
       {"date order crosses the numbers",
        "DatumIndex",
