@@ -31,11 +31,17 @@ bool blank(const Cell& c) {
   return c.ch == ' ' || c.ch == 0;
 }
 
-std::string repeated(const std::string& s, int n) {
-  std::string r;
-  r.reserve(s.size() * static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) r += s;
-  return r;
+/// Takes s for best where it is shorter (an empty s is no way).
+void consider(std::string& best, std::string_view s) {
+  if (!s.empty() && (best.empty() || s.size() < best.size())) best.assign(s);
+}
+
+/// Takes s written n times for best where that is shorter; built only then.
+void consider_repeated(std::string& best, const std::string& s, int n) {
+  const std::size_t size = s.size() * static_cast<std::size_t>(n);
+  if (size == 0 || (!best.empty() && size >= best.size())) return;
+  best.clear();
+  for (int i = 0; i < n; ++i) best += s;
 }
 
 /// The parameters of "ESC [ params m", the one form of attribute string that
@@ -189,11 +195,11 @@ void TerminalWriter::set_pen(const Pen& want) {
   if (want.blink && !pen_.blink) add(caps_.blink);
   if (want.reverse && !pen_.reverse) add(caps_.rev);
   if (want.fg >= 0 && want.fg != pen_.fg)
-    add(!caps_.setaf.empty() ? with_params(caps_.setaf, want.fg)
-                             : with_params(caps_.setf, kAnsiColour[want.fg & 7] + (want.fg & 8)));
+    add(!caps_.setaf.empty() ? filled(caps_.setaf, want.fg)
+                             : filled(caps_.setf, kAnsiColour[want.fg & 7] + (want.fg & 8)));
   if (want.bg >= 0 && want.bg != pen_.bg)
-    add(!caps_.setab.empty() ? with_params(caps_.setab, want.bg)
-                             : with_params(caps_.setb, kAnsiColour[want.bg & 7]));
+    add(!caps_.setab.empty() ? filled(caps_.setab, want.bg)
+                             : filled(caps_.setb, kAnsiColour[want.bg & 7]));
   if (n > 0) append_merged(out_, parts, n);
   pen_ = want;
 }
@@ -204,42 +210,44 @@ void TerminalWriter::set_line_drawing(bool on) {
   line_drawing_ = on;
 }
 
-std::string TerminalWriter::move_sequence(int row, int col) const {
+const std::string& TerminalWriter::filled(const std::string& cap, int a, int b) {
+  auto [at, made] = filled_.try_emplace(FilledKey{&cap, a, b});
+  if (made) at->second = with_params(cap, a, b);
+  return at->second;
+}
+
+std::string TerminalWriter::move_sequence(int row, int col) {
   std::string best;
-  auto consider = [](std::string& best_so_far, std::string s) {
-    if (!s.empty() && (best_so_far.empty() || s.size() < best_so_far.size()))
-      best_so_far = std::move(s);
-  };
   if (row == 1 && col == 1) consider(best, caps_.home);
   if (row_ > 0 && col_ > 0) {
     // Relative: a move along the column, then one along the row.
     std::string vertical;
     if (row != row_) {
-      if (!caps_.vpa.empty()) consider(vertical, with_params(caps_.vpa, row - 1));
+      if (!caps_.vpa.empty()) consider(vertical, filled(caps_.vpa, row - 1));
       if (row < row_) {
-        if (!caps_.cuu.empty()) consider(vertical, with_params(caps_.cuu, row_ - row));
-        if (row_ - row <= kMaxRepeat) consider(vertical, repeated(caps_.cuu1, row_ - row));
+        if (!caps_.cuu.empty()) consider(vertical, filled(caps_.cuu, row_ - row));
+        if (row_ - row <= kMaxRepeat) consider_repeated(vertical, caps_.cuu1, row_ - row);
       } else if (!caps_.cud.empty()) {
-        consider(vertical, with_params(caps_.cud, row - row_));
+        consider(vertical, filled(caps_.cud, row - row_));
       }
     }
     std::string horizontal;
     if (col != col_) {
-      if (!caps_.hpa.empty()) consider(horizontal, with_params(caps_.hpa, col - 1));
+      if (!caps_.hpa.empty()) consider(horizontal, filled(caps_.hpa, col - 1));
       if (col < col_) {
-        if (!caps_.cub.empty()) consider(horizontal, with_params(caps_.cub, col_ - col));
-        if (col_ - col <= kMaxRepeat) consider(horizontal, repeated(caps_.cub1, col_ - col));
+        if (!caps_.cub.empty()) consider(horizontal, filled(caps_.cub, col_ - col));
+        if (col_ - col <= kMaxRepeat) consider_repeated(horizontal, caps_.cub1, col_ - col);
       } else {
-        if (!caps_.cuf.empty()) consider(horizontal, with_params(caps_.cuf, col - col_));
-        if (col - col_ <= kMaxRepeat) consider(horizontal, repeated(caps_.cuf1, col - col_));
+        if (!caps_.cuf.empty()) consider(horizontal, filled(caps_.cuf, col - col_));
+        if (col - col_ <= kMaxRepeat) consider_repeated(horizontal, caps_.cuf1, col - col_);
       }
       if (!caps_.cr.empty()) {
         if (col == 1) {
           consider(horizontal, caps_.cr);
         } else {
           std::string right;
-          if (!caps_.cuf.empty()) consider(right, with_params(caps_.cuf, col - 1));
-          if (col - 1 <= kMaxRepeat) consider(right, repeated(caps_.cuf1, col - 1));
+          if (!caps_.cuf.empty()) consider(right, filled(caps_.cuf, col - 1));
+          if (col - 1 <= kMaxRepeat) consider_repeated(right, caps_.cuf1, col - 1);
           if (!right.empty()) consider(horizontal, caps_.cr + right);
         }
       }
@@ -247,7 +255,7 @@ std::string TerminalWriter::move_sequence(int row, int col) const {
     if ((row == row_ || !vertical.empty()) && (col == col_ || !horizontal.empty()))
       consider(best, vertical + horizontal);
   }
-  if (best.empty() || best.size() > 4) consider(best, with_params(caps_.cup, row - 1, col - 1));
+  if (best.empty() || best.size() > 4) consider(best, filled(caps_.cup, row - 1, col - 1));
   return best;
 }
 
@@ -327,7 +335,7 @@ void TerminalWriter::put_bottom_right(const Glyph& glyph, const Pen& pen) {
   out_ += glyph.text();
   col_ = cols_;
   go_to(rows_, cols_ - 1);
-  out_ += !caps_.ich1.empty() ? caps_.ich1 : with_params(caps_.ich, 1);
+  out_ += !caps_.ich1.empty() ? caps_.ich1 : filled(caps_.ich, 1);
   set_pen(left->second);
   set_line_drawing(left->first.line_drawing);
   out_ += left->first.text();
@@ -355,8 +363,8 @@ bool TerminalWriter::erase_run(const ScreenModel& model, int row, int& col) {
     erased_to = kCols;
   } else if (!caps_.ech.empty()) {
     // Written blanks leave the cursor behind the run, erased ones where it began.
-    std::string ech = with_params(caps_.ech, changed);
-    if (changed > static_cast<int>(ech.size()) + 2) erase = std::move(ech);
+    const std::string& ech = filled(caps_.ech, changed);
+    if (changed > static_cast<int>(ech.size()) + 2) erase = ech;
   }
   if (erase.empty()) return false;
   go_to(row, col);
@@ -406,7 +414,7 @@ void TerminalWriter::place_cursor(const CursorState& cursor) {
   // DECSCUSR: 4 a steady underline, 2 a steady block.
   const int shape = cursor.first_line >= 5 ? 4 : 2;
   if (shape == shape_) return;
-  out_ += with_params(caps_.set_shape, shape);
+  out_ += filled(caps_.set_shape, shape);
   shape_ = shape;
 }
 

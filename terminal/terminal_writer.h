@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,9 @@ class TerminalWriter {
  public:
   /// glyphs: one per code page 437 code.
   TerminalWriter(TerminalCaps caps, const std::array<Glyph, 256>& glyphs, int rows, int cols);
+  // The filled-in strings it keeps refer to its own capabilities: it stays where it is made.
+  TerminalWriter(const TerminalWriter&) = delete;
+  TerminalWriter& operator=(const TerminalWriter&) = delete;
 
   /// The terminal's size changed: what it shows is unknown until the next draw.
   void resize(int rows, int cols);
@@ -105,7 +109,11 @@ class TerminalWriter {
   bool erasable(const Cell& cell) const;
   void set_pen(const Pen& pen);
   void set_line_drawing(bool on);
-  std::string move_sequence(int row, int col) const;
+  /// A parametrised capability filled in (empty when the terminal has none). Kept once
+  /// made: the same moves, colours and erases recur, and terminfo's interpreter costs
+  /// many times the bytes it makes.
+  const std::string& filled(const std::string& cap, int a, int b = 0);
+  std::string move_sequence(int row, int col);
   void go_to(int row, int col);
   void put(int row, int col, const Glyph& glyph, const Pen& pen);
   void put_bottom_right(const Glyph& glyph, const Pen& pen);
@@ -130,6 +138,19 @@ class TerminalWriter {
   int visibility_ = -1;
   int shape_ = -1;
   std::string out_;
+
+  struct FilledKey {
+    const std::string* cap;
+    int a, b;
+    friend bool operator==(const FilledKey&, const FilledKey&) = default;
+  };
+  struct FilledHash {
+    std::size_t operator()(const FilledKey& k) const {
+      return std::hash<const void*>()(k.cap) ^ (static_cast<std::size_t>(k.a) * 0x9E3779B1u +
+                                                static_cast<std::size_t>(k.b) * 0x85EBCA77u);
+    }
+  };
+  std::unordered_map<FilledKey, std::string, FilledHash> filled_;
 };
 
 }  // namespace velmor
