@@ -61,6 +61,11 @@ constexpr std::array kCaughtSignals{SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGTSTP, 
 
 constexpr int kEscDelayMs = 25;
 
+// A look at the terminal that found nothing holds this long: a mask's loop asks several
+// times between two keys, each question a system call, and a key that comes meanwhile
+// is found by the wait, which returns at once for it.
+constexpr auto kLookHolds = std::chrono::microseconds(500);
+
 // The mouse is read from xterm's reports by the key decoder: SGR reports (mode 1006) are
 // asked for; a terminal that knows only the old encoding sends that, and both are read.
 constexpr const char* kMouseOn = "\033[?1000h\033[?1006h";
@@ -196,6 +201,7 @@ struct NcursesTerminal::Impl {
   bool too_small = false;
   bool hung_up = false;
   bool input_ready = false;  // the last wait saw bytes waiting: reading them cannot block
+  std::chrono::steady_clock::time_point found_nothing_at{};  // the last look that found all
   // Keys typed and buttons released while the terminal is too small to show the
   // screen: they act once it is shown again.
   std::deque<InputEvent> held;
@@ -455,6 +461,9 @@ bool NcursesTerminal::Impl::something_waiting() const {
 // when nothing came. One read takes all that is there.
 bool NcursesTerminal::Impl::read_input(int wait_ms) {
   if (hung_up) return false;
+  if (!input_ready && wait_ms == 0 &&
+      std::chrono::steady_clock::now() - found_nothing_at < kLookHolds)
+    return false;
   if (!input_ready) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
     pollfd fd{STDIN_FILENO, POLLIN, 0};
@@ -465,6 +474,7 @@ bool NcursesTerminal::Impl::read_input(int wait_ms) {
       if (ready > 0) break;
       // A signal (a resize) does not cut the wait for the rest of a sequence short.
       if (ready < 0 && errno == EINTR && left.count() > 0) continue;
+      if (ready == 0) found_nothing_at = std::chrono::steady_clock::now();
       return false;
     }
     if ((fd.revents & POLLIN) == 0) {
@@ -475,6 +485,9 @@ bool NcursesTerminal::Impl::read_input(int wait_ms) {
   input_ready = false;
   char buffer[4096];
   const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+  // A read that did not fill the buffer took all there was.
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer)
+    found_nothing_at = std::chrono::steady_clock::now();
   if (n > 0) {
     decoder->feed(std::string_view(buffer, static_cast<std::size_t>(n)));
     return true;
