@@ -187,6 +187,27 @@ TEST(TerminalWriter, CursorMovesTakeTheCheapestForm) {
   }
 }
 
+// One writer through many moves: the strings it fills in are kept, each for its own
+// capability and parameters.
+TEST(TerminalWriter, MovesOneAfterAnotherEachTakeTheirOwnNumbers) {
+  struct Step {
+    int row, col;
+    const char* sent;
+  } steps[] = {
+      {12, 18, "\\E[6B"},   {15, 18, "\\E[3B"},  {12, 18, "\\E[3A"},     {15, 18, "\\E[3B"},
+      {15, 60, "\\E[60G"},  {15, 57, "\b\b\b"},  {15, 60, "\\E[3C"},     {12, 57, "\\E[3A\b\b\b"},
+      {16, 5, "\\E[16;5H"}, {6, 5, "\\E[6d"},    {16, 60, "\\E[16;60H"}, {6, 60, "\\E[6d"},
+      {16, 5, "\\E[16;5H"}, {16, 60, "\\E[60G"}, {6, 5, "\\E[6;5H"},
+  };
+  ScreenModel m = field_screen();
+  m.cursor.row = 6, m.cursor.col = 18;
+  Drawn d(xterm_256color(), m);
+  for (const Step& step : steps) {
+    m.cursor.row = step.row, m.cursor.col = step.col;
+    EXPECT_EQ(escaped(d.draw(m)), step.sent) << step.row << "," << step.col;
+  }
+}
+
 TEST(TerminalWriter, BlanksAreErasedOnlyWhereErasingFillsTheBackground) {
   struct Case {
     const char* terminal;
