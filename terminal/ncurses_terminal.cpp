@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -655,6 +656,13 @@ TerminalCaps read_caps() {
   caps.msgr = flag("msgr");
   caps.ncv = number("ncv");
   caps.each_string([&](const char* name, std::string& value) { value = text(name); });
+  // A line feed that the terminal driver sends as carriage return and line feed (nl
+  // mode) moves to the first column.
+  termios modes{};
+  if (caps.cud1.find('\n') != std::string::npos &&
+      (::tcgetattr(STDOUT_FILENO, &modes) != 0 ||
+       ((modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0)))
+    caps.cud1.clear();
   return caps;
 }
 

@@ -227,8 +227,10 @@ std::string TerminalWriter::move_sequence(int row, int col) {
       if (row < row_) {
         if (!caps_.cuu.empty()) consider(vertical, filled(caps_.cuu, row_ - row));
         if (row_ - row <= kMaxRepeat) consider_repeated(vertical, caps_.cuu1, row_ - row);
-      } else if (!caps_.cud.empty()) {
-        consider(vertical, filled(caps_.cud, row - row_));
+      } else {
+        if (!caps_.cud.empty()) consider(vertical, filled(caps_.cud, row - row_));
+        // Down to a row of the screen: a line feed never scrolls on the way.
+        if (row - row_ <= kMaxRepeat) consider_repeated(vertical, caps_.cud1, row - row_);
       }
     }
     std::string horizontal;

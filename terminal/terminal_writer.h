@@ -23,6 +23,7 @@ struct TerminalCaps {
   bool msgr = false;  ///< the cursor may move with bold, blink or reverse on
   int ncv = 0;        ///< attributes that do not combine with colours (curses bits)
   std::string cup, hpa, vpa, home, cr, cub1, cuf1, cuu1, cub, cuf, cuu, cud;
+  std::string cud1;  ///< empty where the terminal's line feed also returns the carriage
   std::string clear, el, ech;
   std::string sgr0, op, bold, blink, rev, setaf, setab, setf, setb, smacs, rmacs;
   std::string civis, cnorm, smam, rmam, ich, ich1;
@@ -32,15 +33,15 @@ struct TerminalCaps {
   template <class F>
   void each_string(F&& f) {
     const std::pair<const char*, std::string*> strings[] = {
-        {"cup", &cup},      {"hpa", &hpa},     {"vpa", &vpa},     {"home", &home},
-        {"cr", &cr},        {"cub1", &cub1},   {"cuf1", &cuf1},   {"cuu1", &cuu1},
-        {"cub", &cub},      {"cuf", &cuf},     {"cuu", &cuu},     {"cud", &cud},
-        {"clear", &clear},  {"el", &el},       {"ech", &ech},     {"sgr0", &sgr0},
-        {"op", &op},        {"bold", &bold},   {"blink", &blink}, {"rev", &rev},
-        {"setaf", &setaf},  {"setab", &setab}, {"setf", &setf},   {"setb", &setb},
-        {"smacs", &smacs},  {"rmacs", &rmacs}, {"civis", &civis}, {"cnorm", &cnorm},
-        {"smam", &smam},    {"rmam", &rmam},   {"ich", &ich},     {"ich1", &ich1},
-        {"Ss", &set_shape},
+        {"cup", &cup},     {"hpa", &hpa},      {"vpa", &vpa},     {"home", &home},
+        {"cr", &cr},       {"cub1", &cub1},    {"cuf1", &cuf1},   {"cuu1", &cuu1},
+        {"cub", &cub},     {"cuf", &cuf},      {"cuu", &cuu},     {"cud", &cud},
+        {"clear", &clear}, {"el", &el},        {"ech", &ech},     {"sgr0", &sgr0},
+        {"op", &op},       {"bold", &bold},    {"blink", &blink}, {"rev", &rev},
+        {"setaf", &setaf}, {"setab", &setab},  {"setf", &setf},   {"setb", &setb},
+        {"smacs", &smacs}, {"rmacs", &rmacs},  {"civis", &civis}, {"cnorm", &cnorm},
+        {"smam", &smam},   {"rmam", &rmam},    {"ich", &ich},     {"ich1", &ich1},
+        {"cud1", &cud1},   {"Ss", &set_shape},
     };
     for (const auto& [name, value] : strings) f(name, *value);
   }

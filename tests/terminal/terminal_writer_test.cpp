@@ -187,6 +187,28 @@ TEST(TerminalWriter, CursorMovesTakeTheCheapestForm) {
   }
 }
 
+// Where the terminal driver leaves a line feed alone it moves one row down and no
+// further; from a row of the screen to another it never scrolls.
+TEST(TerminalWriter, DownwardMovesAreLineFeedsWhereTheyAreShorter) {
+  struct Case {
+    int from_row, from_col, to_row, to_col;
+    const char* sent;
+  } cases[] = {
+      {6, 18, 8, 18, "\n\n"},     {6, 18, 9, 18, "\n\n\n"},   {6, 18, 7, 22, "\n\\E[4C"},
+      {6, 18, 16, 18, "\\E[16d"}, {20, 18, 25, 18, "\\E[5B"}, {20, 18, 23, 15, "\n\n\n\b\b\b"},
+  };
+  TerminalCaps caps = xterm_256color();
+  caps.cud1 = "\n";
+  for (const Case& c : cases) {
+    ScreenModel m = field_screen();
+    m.cursor.row = c.from_row, m.cursor.col = c.from_col;
+    Drawn d(caps, m);
+    m.cursor.row = c.to_row, m.cursor.col = c.to_col;
+    EXPECT_EQ(escaped(d.draw(m)), c.sent)
+        << c.from_row << "," << c.from_col << " to " << c.to_row << "," << c.to_col;
+  }
+}
+
 // One writer through many moves: the strings it fills in are kept, each for its own
 // capability and parameters.
 TEST(TerminalWriter, MovesOneAfterAnotherEachTakeTheirOwnNumbers) {
