@@ -31,6 +31,12 @@ bool blank(const Cell& c) {
   return c.ch == ' ' || c.ch == 0;
 }
 
+static_assert(std::has_unique_object_representations_v<Cell>, "cells compare as bytes");
+
+bool same_cells(const Cell* a, const Cell* b, std::size_t n) {
+  return std::memcmp(a, b, n * sizeof(Cell)) == 0;
+}
+
 /// Takes s for best where it is shorter (an empty s is no way).
 void consider(std::string& best, std::string_view s) {
   if (!s.empty() && (best.empty() || s.size() < best.size())) best.assign(s);
@@ -216,32 +222,32 @@ const std::string& TerminalWriter::filled(const std::string& cap, int a, int b) 
   return at->second;
 }
 
-std::string TerminalWriter::move_sequence(int row, int col) {
+std::string TerminalWriter::move_sequence(int from_row, int from_col, int row, int col) {
   std::string best;
   if (row == 1 && col == 1) consider(best, caps_.home);
-  if (row_ > 0 && col_ > 0) {
+  if (from_row > 0 && from_col > 0) {
     // Relative: a move along the column, then one along the row.
     std::string vertical;
-    if (row != row_) {
+    if (row != from_row) {
       if (!caps_.vpa.empty()) consider(vertical, filled(caps_.vpa, row - 1));
-      if (row < row_) {
-        if (!caps_.cuu.empty()) consider(vertical, filled(caps_.cuu, row_ - row));
-        if (row_ - row <= kMaxRepeat) consider_repeated(vertical, caps_.cuu1, row_ - row);
+      if (row < from_row) {
+        if (!caps_.cuu.empty()) consider(vertical, filled(caps_.cuu, from_row - row));
+        if (from_row - row <= kMaxRepeat) consider_repeated(vertical, caps_.cuu1, from_row - row);
       } else {
-        if (!caps_.cud.empty()) consider(vertical, filled(caps_.cud, row - row_));
+        if (!caps_.cud.empty()) consider(vertical, filled(caps_.cud, row - from_row));
         // Down to a row of the screen: a line feed never scrolls on the way.
-        if (row - row_ <= kMaxRepeat) consider_repeated(vertical, caps_.cud1, row - row_);
+        if (row - from_row <= kMaxRepeat) consider_repeated(vertical, caps_.cud1, row - from_row);
       }
     }
     std::string horizontal;
-    if (col != col_) {
+    if (col != from_col) {
       if (!caps_.hpa.empty()) consider(horizontal, filled(caps_.hpa, col - 1));
-      if (col < col_) {
-        if (!caps_.cub.empty()) consider(horizontal, filled(caps_.cub, col_ - col));
-        if (col_ - col <= kMaxRepeat) consider_repeated(horizontal, caps_.cub1, col_ - col);
+      if (col < from_col) {
+        if (!caps_.cub.empty()) consider(horizontal, filled(caps_.cub, from_col - col));
+        if (from_col - col <= kMaxRepeat) consider_repeated(horizontal, caps_.cub1, from_col - col);
       } else {
-        if (!caps_.cuf.empty()) consider(horizontal, filled(caps_.cuf, col - col_));
-        if (col - col_ <= kMaxRepeat) consider_repeated(horizontal, caps_.cuf1, col - col_);
+        if (!caps_.cuf.empty()) consider(horizontal, filled(caps_.cuf, col - from_col));
+        if (col - from_col <= kMaxRepeat) consider_repeated(horizontal, caps_.cuf1, col - from_col);
       }
       if (!caps_.cr.empty()) {
         if (col == 1) {
@@ -254,7 +260,7 @@ std::string TerminalWriter::move_sequence(int row, int col) {
         }
       }
     }
-    if ((row == row_ || !vertical.empty()) && (col == col_ || !horizontal.empty()))
+    if ((row == from_row || !vertical.empty()) && (col == from_col || !horizontal.empty()))
       consider(best, vertical + horizontal);
   }
   if (best.empty() || best.size() > 4) consider(best, filled(caps_.cup, row - 1, col - 1));
@@ -277,7 +283,7 @@ void TerminalWriter::go_to(int row, int col) {
     pen_ = Pen{};
     if (sgr0_ends_line_drawing_) line_drawing_ = false;
   }
-  std::string move = move_sequence(row, col);
+  std::string move = move_sequence(row_, col_, row, col);
   // A few cells to the right are often reached cheaper by writing them again.
   if (row == row_ && col_ > 0 && col > col_ && col - col_ <= static_cast<int>(move.size())) {
     std::string again;
@@ -364,9 +370,20 @@ bool TerminalWriter::erase_run(const ScreenModel& model, int row, int& col) {
     erase = caps_.el;
     erased_to = kCols;
   } else if (!caps_.ech.empty()) {
-    // Written blanks leave the cursor behind the run, erased ones where it began.
+    // Written blanks leave the cursor behind the run, erased ones where it began: the
+    // cheaper way counts the move to where drawing goes next.
     const std::string& ech = filled(caps_.ech, changed);
-    if (changed > static_cast<int>(ech.size()) + 2) erase = ech;
+    std::size_t write_cost = static_cast<std::size_t>(changed), erase_cost = ech.size();
+    if (const auto [next_row, next_col] = next_stop(model, row, last_changed); next_row > 0) {
+      auto move_cost = [&](int from_row, int from_col) -> std::size_t {
+        if (from_row == next_row && from_col == next_col) return 0;
+        return move_sequence(from_row, from_col, next_row, next_col).size();
+      };
+      const bool behind_known = last_changed < cols_;
+      write_cost += move_cost(behind_known ? row : 0, behind_known ? last_changed + 1 : 0);
+      erase_cost += move_cost(row, col);
+    }
+    if (erase_cost < write_cost) erase = ech;
   }
   if (erase.empty()) return false;
   go_to(row, col);
@@ -375,6 +392,16 @@ bool TerminalWriter::erase_run(const ScreenModel& model, int row, int& col) {
   for (int c = col; c <= erased_to; ++c) shown_.at(row, c) = model.at(row, c);
   col = erased_to + 1;
   return true;
+}
+
+std::pair<int, int> TerminalWriter::next_stop(const ScreenModel& model, int row, int col) const {
+  for (int r = row, c = col + 1; r <= kRows; ++r, c = 1) {
+    if (c == 1 && same_cells(&model.at(r, 1), &shown_.at(r, 1), kCols)) continue;
+    for (; c <= kCols; ++c)
+      if (!(model.at(r, c) == shown_.at(r, c))) return {r, c};
+  }
+  if (model.cursor.visible) return {model.cursor.row, model.cursor.col};
+  return {0, 0};
 }
 
 void TerminalWriter::clear_screen(const ScreenModel* model) {
@@ -419,16 +446,6 @@ void TerminalWriter::place_cursor(const CursorState& cursor) {
   out_ += filled(caps_.set_shape, shape);
   shape_ = shape;
 }
-
-namespace {
-
-static_assert(std::has_unique_object_representations_v<Cell>, "cells compare as bytes");
-
-bool same_cells(const Cell* a, const Cell* b, std::size_t n) {
-  return std::memcmp(a, b, n * sizeof(Cell)) == 0;
-}
-
-}  // namespace
 
 void TerminalWriter::draw(const ScreenModel& model) {
   // Most updates change a cell or two: rows are compared whole first.

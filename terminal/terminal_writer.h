@@ -114,7 +114,11 @@ class TerminalWriter {
   /// made: the same moves, colours and erases recur, and terminfo's interpreter costs
   /// many times the bytes it makes.
   const std::string& filled(const std::string& cap, int a, int b = 0);
-  std::string move_sequence(int row, int col);
+  /// The cheapest move from one cell to another (1-based; 0 where not known).
+  std::string move_sequence(int from_row, int from_col, int row, int col);
+  /// Where drawing goes after a cell: the next one the terminal shows otherwise, else
+  /// the cursor; (0, 0) for nowhere.
+  std::pair<int, int> next_stop(const ScreenModel& model, int row, int col) const;
   void go_to(int row, int col);
   void put(int row, int col, const Glyph& glyph, const Pen& pen);
   void put_bottom_right(const Glyph& glyph, const Pen& pen);

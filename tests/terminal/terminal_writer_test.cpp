@@ -254,6 +254,21 @@ TEST(TerminalWriter, BlanksAreErasedOnlyWhereErasingFillsTheBackground) {
   }
 }
 
+// Enter on an empty field: it takes the screen's colours again, the next one the
+// field's. Erasing leaves the cursor where the run began, closer to the next field and
+// to the cursor than writing the blanks would.
+TEST(TerminalWriter, BlanksAreErasedWhereTheMoveAfterThemCostsLess) {
+  ScreenModel m = field_screen();
+  m.at(6, 30) = Cell{'x', 15, 1};
+  Drawn d(xterm_256color(), m);
+  for (int col = 18; col < 22; ++col) {
+    m.at(6, col) = Cell{' ', 15, 1};
+    m.at(8, col) = Cell{' ', 0, 7};
+  }
+  m.cursor.row = 8;
+  EXPECT_EQ(escaped(d.draw(m)), "\\E[4X\\E[8d\\E[30;47m\\E[4X");
+}
+
 TEST(TerminalWriter, TheBottomRightCellIsWrittenWithoutScrolling) {
   struct Case {
     const char* terminal;
