@@ -448,16 +448,27 @@ void TerminalWriter::place_cursor(const CursorState& cursor) {
 }
 
 void TerminalWriter::draw(const ScreenModel& model) {
-  // Most updates change a cell or two: rows are compared whole first.
+  // Most updates change a cell or two, many none (the screen is shown again before
+  // every wait): the screen is compared whole first, then row by row.
+  if (shown_valid_ && same_cells(model.cells.data(), shown_.cells.data(), model.cells.size())) {
+    place_cursor(model.cursor);
+    return;
+  }
   std::array<bool, kRows + 1> row_changed{};
-  int changed = 0;
+  int rows_changed = 0;
   if (shown_valid_) {
     for (int row = 1; row <= kRows; ++row) {
-      const Cell* now = &model.at(row, 1);
-      const Cell* before = &shown_.at(row, 1);
-      if (same_cells(now, before, kCols)) continue;
-      row_changed[row] = true;
-      for (int col = 0; col < kCols; ++col) changed += now[col] == before[col] ? 0 : 1;
+      row_changed[row] = !same_cells(&model.at(row, 1), &shown_.at(row, 1), kCols);
+      rows_changed += row_changed[row] ? 1 : 0;
+    }
+  }
+  // Half the screen changed is repainted whole; fewer rows cannot hold that many cells.
+  int changed = 0;
+  if (shown_valid_ && rows_changed * kCols > kRows * kCols / 2) {
+    for (int row = 1; row <= kRows; ++row) {
+      if (!row_changed[row]) continue;
+      for (int col = 1; col <= kCols; ++col)
+        changed += model.at(row, col) == shown_.at(row, col) ? 0 : 1;
     }
   }
   if (!shown_valid_ || changed > kRows * kCols / 2) {
