@@ -222,40 +222,39 @@ const std::string& TerminalWriter::filled(const std::string& cap, int a, int b) 
   return at->second;
 }
 
+void TerminalWriter::consider_steps(std::string& best, const std::string& by_n,
+                                    const std::string& by_one, int n) {
+  if (!by_n.empty()) consider(best, filled(by_n, n));
+  if (n <= kMaxRepeat) consider_repeated(best, by_one, n);
+}
+
 std::string TerminalWriter::move_sequence(int from_row, int from_col, int row, int col) {
   std::string best;
   if (row == 1 && col == 1) consider(best, caps_.home);
   if (from_row > 0 && from_col > 0) {
-    // Relative: a move along the column, then one along the row.
+    // Relative: a move along the column, then one along the row. Down to a row of the
+    // screen, a line feed never scrolls on the way.
     std::string vertical;
     if (row != from_row) {
       if (!caps_.vpa.empty()) consider(vertical, filled(caps_.vpa, row - 1));
-      if (row < from_row) {
-        if (!caps_.cuu.empty()) consider(vertical, filled(caps_.cuu, from_row - row));
-        if (from_row - row <= kMaxRepeat) consider_repeated(vertical, caps_.cuu1, from_row - row);
-      } else {
-        if (!caps_.cud.empty()) consider(vertical, filled(caps_.cud, row - from_row));
-        // Down to a row of the screen: a line feed never scrolls on the way.
-        if (row - from_row <= kMaxRepeat) consider_repeated(vertical, caps_.cud1, row - from_row);
-      }
+      if (row < from_row)
+        consider_steps(vertical, caps_.cuu, caps_.cuu1, from_row - row);
+      else
+        consider_steps(vertical, caps_.cud, caps_.cud1, row - from_row);
     }
     std::string horizontal;
     if (col != from_col) {
       if (!caps_.hpa.empty()) consider(horizontal, filled(caps_.hpa, col - 1));
-      if (col < from_col) {
-        if (!caps_.cub.empty()) consider(horizontal, filled(caps_.cub, from_col - col));
-        if (from_col - col <= kMaxRepeat) consider_repeated(horizontal, caps_.cub1, from_col - col);
-      } else {
-        if (!caps_.cuf.empty()) consider(horizontal, filled(caps_.cuf, col - from_col));
-        if (col - from_col <= kMaxRepeat) consider_repeated(horizontal, caps_.cuf1, col - from_col);
-      }
+      if (col < from_col)
+        consider_steps(horizontal, caps_.cub, caps_.cub1, from_col - col);
+      else
+        consider_steps(horizontal, caps_.cuf, caps_.cuf1, col - from_col);
       if (!caps_.cr.empty()) {
         if (col == 1) {
           consider(horizontal, caps_.cr);
         } else {
           std::string right;
-          if (!caps_.cuf.empty()) consider(right, filled(caps_.cuf, col - 1));
-          if (col - 1 <= kMaxRepeat) consider_repeated(right, caps_.cuf1, col - 1);
+          consider_steps(right, caps_.cuf, caps_.cuf1, col - 1);
           if (!right.empty()) consider(horizontal, caps_.cr + right);
         }
       }

@@ -114,6 +114,8 @@ class TerminalWriter {
   /// made: the same moves, colours and erases recur, and terminfo's interpreter costs
   /// many times the bytes it makes.
   const std::string& filled(const std::string& cap, int a, int b = 0);
+  /// Takes for best the shorter of by_n for n and by_one n times, where shorter.
+  void consider_steps(std::string& best, const std::string& by_n, const std::string& by_one, int n);
   /// The cheapest move from one cell to another (1-based; 0 where not known).
   std::string move_sequence(int from_row, int from_col, int row, int col);
   /// Where drawing goes after a cell: the next one the terminal shows otherwise, else

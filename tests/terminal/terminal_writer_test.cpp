@@ -172,40 +172,34 @@ TEST(TerminalWriter, CursorMovesTakeTheCheapestForm) {
   struct Case {
     int from_row, from_col, to_row, to_col;
     const char* sent;
+    bool line_feeds = false;  ///< the driver leaves a line feed alone: one row down
   } cases[] = {
-      {6, 21, 6, 18, "\b\b\b"},  {6, 60, 6, 5, "\\E[5G"},    {6, 60, 6, 1, "\r"},
-      {6, 18, 10, 18, "\\E[4B"}, {20, 18, 6, 18, "\\E[6d"},  {6, 18, 20, 30, "\\E[20;30H"},
-      {20, 40, 1, 1, "\\E[H"},   {6, 30, 7, 29, "\\E[7d\b"}, {6, 30, 16, 3, "\\E[16;3H"},
+      {6, 21, 6, 18, "\b\b\b"},
+      {6, 60, 6, 5, "\\E[5G"},
+      {6, 60, 6, 1, "\r"},
+      {6, 18, 10, 18, "\\E[4B"},
+      {20, 18, 6, 18, "\\E[6d"},
+      {6, 18, 20, 30, "\\E[20;30H"},
+      {20, 40, 1, 1, "\\E[H"},
+      {6, 30, 7, 29, "\\E[7d\b"},
+      {6, 30, 16, 3, "\\E[16;3H"},
+      // From a row of the screen to another a line feed never scrolls.
+      {6, 18, 8, 18, "\n\n", true},
+      {6, 18, 9, 18, "\n\n\n", true},
+      {6, 18, 7, 22, "\n\\E[4C", true},
+      {6, 18, 16, 18, "\\E[16d", true},
+      {20, 18, 25, 18, "\\E[5B", true},
+      {20, 18, 23, 15, "\n\n\n\b\b\b", true},
   };
   for (const Case& c : cases) {
-    ScreenModel m = field_screen();
-    m.cursor.row = c.from_row, m.cursor.col = c.from_col;
-    Drawn d(xterm_256color(), m);
-    m.cursor.row = c.to_row, m.cursor.col = c.to_col;
-    EXPECT_EQ(escaped(d.draw(m)), c.sent)
-        << c.from_row << "," << c.from_col << " to " << c.to_row << "," << c.to_col;
-  }
-}
-
-// Where the terminal driver leaves a line feed alone it moves one row down and no
-// further; from a row of the screen to another it never scrolls.
-TEST(TerminalWriter, DownwardMovesAreLineFeedsWhereTheyAreShorter) {
-  struct Case {
-    int from_row, from_col, to_row, to_col;
-    const char* sent;
-  } cases[] = {
-      {6, 18, 8, 18, "\n\n"},     {6, 18, 9, 18, "\n\n\n"},   {6, 18, 7, 22, "\n\\E[4C"},
-      {6, 18, 16, 18, "\\E[16d"}, {20, 18, 25, 18, "\\E[5B"}, {20, 18, 23, 15, "\n\n\n\b\b\b"},
-  };
-  TerminalCaps caps = xterm_256color();
-  caps.cud1 = "\n";
-  for (const Case& c : cases) {
+    TerminalCaps caps = xterm_256color();
+    if (c.line_feeds) caps.cud1 = "\n";
     ScreenModel m = field_screen();
     m.cursor.row = c.from_row, m.cursor.col = c.from_col;
     Drawn d(caps, m);
     m.cursor.row = c.to_row, m.cursor.col = c.to_col;
-    EXPECT_EQ(escaped(d.draw(m)), c.sent)
-        << c.from_row << "," << c.from_col << " to " << c.to_row << "," << c.to_col;
+    EXPECT_EQ(escaped(d.draw(m)), c.sent) << c.from_row << "," << c.from_col << " to " << c.to_row
+                                          << "," << c.to_col << (c.line_feeds ? " by LF" : "");
   }
 }
 
