@@ -10,6 +10,7 @@
 #include "terminal/ncurses_terminal.h"
 #include "text/cp437.h"
 #include "ui/busy_file.h"
+#include "ui/palette.h"
 
 namespace velmor {
 
@@ -133,7 +134,7 @@ int run_program(const MainActions& actions, Printer& printer) {
   }
 
   con.mouse_hide();
-  con.set_colours(7, 0);
+  set_colours(con, palette::kLeftBehind);
   con.clear_screen();
   con.flush();
   terminal.reset();  // the terminal as it was, the cleared screen left on it

@@ -7,6 +7,7 @@
 #include "calculator/calc_eval.h"
 #include "text/cp437.h"
 #include "text/formats.h"
+#include "ui/palette.h"
 
 namespace velmor {
 namespace {
@@ -59,15 +60,21 @@ class Calculator {
   explicit Calculator(App& app) : con_(app.con), win_(app.win) {}
 
   void open() {
-    win_.win_open(kWindow, 6, 28, 20, 48, 0, 3, 0, 3, 0, false, false, false, true, 2, "");
+    win_.win_open(kWindow, {.row1 = 6,
+                            .col1 = 28,
+                            .row2 = 20,
+                            .col2 = 48,
+                            .text = palette::kCalculator,
+                            .frame = palette::kCalculator,
+                            .highlight = palette::kPlainHighlight});
     win_.win_line(2);
     win_.win_line(12);
     for (const CalcKey& k : kKeys) {
       if (!k.boxed) continue;
       std::string frame = cp("┌─┐│") + k.label + cp("│└─┘");
-      win_.draw_box(k.row, k.col, k.row + 2, k.col + 2, 0, 3, frame, true);
+      win_.draw_box(k.row, k.col, k.row + 2, k.col + 2, palette::kCalculator, frame, true);
     }
-    win_.draw_box(18, 28, 20, 48, 0, 3, cp("╔═╗║ ║╚═╝"), false);
+    win_.draw_box(18, 28, 20, 48, palette::kCalculator, cp("╔═╗║ ║╚═╝"), false);
     for (const CalcKey& k : kKeys) {
       if (k.boxed) continue;
       con_.set_cursor(19, k.col + 1);
@@ -153,7 +160,7 @@ class Calculator {
  private:
   void clear_display() {
     con_.set_cursor(kDisplayRow, kDisplayCol);
-    con_.set_colours(15, 0);
+    set_colours(con_, palette::kCalculatorDisplay);
     con_.print(std::string(kDisplayWidth, ' '));
   }
 
@@ -161,7 +168,7 @@ class Calculator {
   void show_text() {
     clear_display();
     con_.set_cursor(kDisplayRow, kInputEnd - static_cast<int>(text_.size()), true);
-    con_.set_colours(15, 0);
+    set_colours(con_, palette::kCalculatorDisplay);
     con_.print(text_);
   }
 
@@ -171,13 +178,13 @@ class Calculator {
     if (text_.size() > kMaxText) {
       text_.clear();
       con_.set_cursor(kDisplayRow, kDisplayCol);
-      con_.set_colours(12, 0, true);
+      set_colours(con_, palette::kCalculatorError);
       con_.print(cp("   F e h l e r !  "));
-      con_.set_colours(15, 0);
+      set_colours(con_, palette::kCalculatorDisplay);
       con_.set_cursor(kDisplayRow, kInputEnd, false);
       return;
     }
-    con_.set_colours(15, 0);
+    set_colours(con_, palette::kCalculatorDisplay);
     con_.print(text_);
   }
 

@@ -8,6 +8,7 @@
 #include "masterdata/masks.h"
 #include "text/cp437.h"
 #include "text/formats.h"
+#include "ui/palette.h"
 
 namespace velmor {
 namespace {
@@ -65,15 +66,15 @@ class EmployeeMask {
 
 void EmployeeMask::open_window() {
   if (store_.row_count(Table::AN) > 0) store_.move_first(Table::AN);
-  app_.win.win_open(1, 8, 17, 21, 56, 0, 7, 0, 7, 15, false, false, false, true, 2, "");
-  con_.set_colours(0, 7);
+  app_.win.win_open(1, {.row1 = 8, .col1 = 17, .row2 = 21, .col2 = 56});
+  set_colours(con_, palette::kWindowText);
   con_.set_cursor(7, 26);
   con_.print(" Arbeitnehmer-Angaben ");
   for (int i = 0; i < kFieldCount; ++i) {
     app_.win.win_locate(2 * (i + 1), 3);
     app_.win.win_print(2, cp(kFields[i].label));
   }
-  con_.set_colours(0, 7);
+  set_colours(con_, palette::kWindowText);
   con_.set_cursor(21, 19);
   con_.print("Bild-Auf/Bild-Ab = Anzeigen");
   app_.win.win_line(13);
@@ -81,7 +82,7 @@ void EmployeeMask::open_window() {
 }
 
 void EmployeeMask::blank_fields() {
-  con_.set_colours(15, 0);
+  set_colours(con_, palette::kField);
   for (int row = kBlockTop; row <= kBlockBottom; ++row) {
     con_.set_cursor(row, kBlockCol);
     con_.print(std::string(kBlockWidth, ' '));
@@ -93,7 +94,7 @@ void EmployeeMask::blank_fields() {
 void EmployeeMask::show_current_row() {
   blank_fields();
   store_.retrieve_row(app_.rec.an);
-  con_.set_colours(15, 0);
+  set_colours(con_, palette::kField);
   for (int i = 0; i < kFieldCount; ++i) {
     const EmployeeField& f = kFields[i];
     texts_[i] = std::string(f.column.get(app_.rec.an));
@@ -194,12 +195,12 @@ void EmployeeMask::run() {
   bool entering = true;
   for (;;) {
     const EmployeeField& f = kFields[current_ - 1];
-    if (entering) wait_in(con_, f.field, 15, 0);
+    if (entering) wait_in(con_, f.field, palette::kField);
     entering = true;
     Key k = con_.wait_key();
     if (k.is(key::Esc)) {
       app_.win.win_close(1);
-      con_.set_colours(15, 1);
+      set_colours(con_, palette::kScreen);
       return;
     }
     if (k.is(key::Enter) && current_ == kFieldCount) {

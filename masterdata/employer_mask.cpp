@@ -8,6 +8,7 @@
 #include "masterdata/masks.h"
 #include "text/cp437.h"
 #include "text/formats.h"
+#include "ui/palette.h"
 
 namespace velmor {
 namespace {
@@ -40,12 +41,12 @@ constexpr int kBlockTop = 5, kBlockBottom = 21, kBlockCol = 30, kBlockWidth = 25
 using Texts = std::array<std::string, kFieldCount>;
 
 void open_window(App& app) {
-  app.win.win_open(1, 4, 17, 22, 56, 0, 7, 0, 7, 15, false, false, false, true, 2, "");
+  app.win.win_open(1, {.row1 = 4, .col1 = 17, .row2 = 22, .col2 = 56});
   for (const EmployerField& f : kFields) {
     app.win.win_locate(f.field.row - kRowOffset, 3);
     app.win.win_print(2, cp(f.label));
   }
-  app.con.set_colours(15, 0);
+  set_colours(app.con, palette::kField);
   for (int row = kBlockTop; row <= kBlockBottom; ++row) {
     app.con.set_cursor(row, kBlockCol);
     app.con.print(std::string(kBlockWidth, ' '));
@@ -56,7 +57,7 @@ void open_window(App& app) {
 /// returns the field texts it shows.
 Texts show_stored_row(App& app) {
   if (read_or_insert_only_row(app.store, Table::AG, app.rec.ag)) {
-    app.win.win_colour(15, 0);
+    app.win.win_colour(palette::kField);
     for (const EmployerField& f : kFields) {
       app.win.win_locate(f.field.row - kRowOffset, f.field.col - kColOffset);
       app.win.win_print(2, f.column.get(app.rec.ag));
@@ -74,7 +75,7 @@ bool postcode_refused(const AGRecord& row, const EmployerField& left) {
 /// After the window has closed, row 3 of the main screen shows the title as the row
 /// buffer holds it, also a blank one.
 void rewrite_heading(App& app) {
-  app.con.set_colours(15, 1);
+  set_colours(app.con, palette::kScreen);
   app.con.set_cursor(3, 27);
   app.con.print(cp("für ") + app.rec.ag.AGTITEL.str());
 }
@@ -94,7 +95,7 @@ void employer_mask(App& app) {
   bool entering = true;
   for (;;) {
     const EmployerField& f = kFields[current - 1];
-    if (entering) wait_in(con, f.field, 15, 0);
+    if (entering) wait_in(con, f.field, palette::kField);
     entering = false;
     Key k = con.wait_key();
     if (k.is(key::Esc)) return close(app);

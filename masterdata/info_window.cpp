@@ -4,6 +4,7 @@
 
 #include "masterdata/masks.h"
 #include "text/cp437.h"
+#include "ui/palette.h"
 
 namespace velmor {
 namespace {
@@ -25,7 +26,12 @@ constexpr std::array<InfoLine, 5> kLines{{
 
 void info_window(App& app) {
   Windows& win = app.win;
-  win.win_open(4, 6, 16, 18, 62, 0, 7, 0, 7, 0, false, false, false, false, 2, "");
+  win.win_open(4, {.row1 = 6,
+                   .col1 = 16,
+                   .row2 = 18,
+                   .col2 = 62,
+                   .highlight = palette::kPlainHighlight,
+                   .modal = false});
   for (const InfoLine& line : kLines) {
     win.win_locate(line.row, 2);
     win.win_print(4, cp(line.text));

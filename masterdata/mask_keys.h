@@ -7,6 +7,7 @@
 #include "store/store.h"
 #include "terminal/keys.h"
 #include "ui/field_editor.h"
+#include "ui/palette.h"
 
 namespace velmor {
 
@@ -59,8 +60,8 @@ inline constexpr FieldRules kPostcodeRules{true, FieldRules::Full::Stay,
                                            FieldRules::Edge::BeepToFirst};
 
 /// The field becomes the one waited in: its colours, the underline cursor on its first column.
-inline void wait_in(Console& con, const Field& field, int fg, int bg) {
-  con.set_colours(fg, bg);
+inline void wait_in(Console& con, const Field& field, Colours colours) {
+  set_colours(con, colours);
   con.set_cursor(field.row, field.col, true, 7, 8);
 }
 

@@ -9,6 +9,7 @@
 #include "masterdata/masks.h"
 #include "text/cp437.h"
 #include "text/formats.h"
+#include "ui/palette.h"
 
 namespace velmor {
 namespace {
@@ -96,7 +97,7 @@ constexpr std::array<OrderCheck, 7> kChecks{{
 using Texts = std::array<std::string, kFieldCount>;
 
 void open_window(App& app) {
-  app.win.win_open(1, 5, 10, 20, 70, 0, 7, 0, 7, 15, false, false, false, true, 1, "");
+  app.win.win_open(1, {.row1 = 5, .col1 = 10, .row2 = 20, .col2 = 70, .border = 1});
   for (const Label& l : kLabels) {
     if (l.col == 0) {
       app.win.win_locate(l.row, 1);
@@ -107,7 +108,7 @@ void open_window(App& app) {
     }
   }
   for (int row : kSeparatorRows) app.win.win_line(row);
-  app.con.set_colours(0, 7);
+  set_colours(app.con, palette::kWindowText);
   for (const RateField& f : kFields) paint_field(app.con, f.field, "");
 }
 
@@ -115,7 +116,7 @@ void open_window(App& app) {
 /// returns the field texts it shows.
 Texts show_stored_row(App& app) {
   if (read_or_insert_only_row(app.store, Table::KS, app.rec.ks)) {
-    app.win.win_colour(0, 7);
+    app.win.win_colour(palette::kWindowText);
     // Printed one column left of the field, so the digits fill it from its first column.
     for (const RateField& f : kFields) {
       app.win.win_locate(f.field.row - kRowOffset, f.field.col - 1 - kColOffset);
@@ -132,7 +133,7 @@ void derive_row(const Texts& texts, KSRecord& row) {
 
 /// Every value above 0 is shown again with leading zeros ("05", "0800").
 void show_with_leading_zeros(Console& con, const KSRecord& row) {
-  con.set_colours(0, 7);
+  set_colours(con, palette::kWindowText);
   for (const RateField& f : kFields) {
     std::int64_t v = f.get(row);
     if (v > 0)
@@ -163,7 +164,7 @@ void rate_mask(App& app) {
   bool entering = true;
   for (;;) {
     const Field& field = kFields[current - 1].field;
-    if (entering) wait_in(con, field, 0, 7);
+    if (entering) wait_in(con, field, palette::kWindowText);
     entering = false;
     Key k = con.wait_key();
     if (k.is(key::Esc)) {

@@ -13,6 +13,7 @@
 #include "text/formats.h"
 #include "ui/busy_file.h"
 #include "ui/field_editor.h"
+#include "ui/palette.h"
 
 namespace velmor {
 
@@ -82,12 +83,17 @@ struct MenuState {
 using FieldTexts = std::array<std::string, kFieldCount>;
 
 void open_window(App& app) {
-  app.win.win_open(1, 6, 13, 16, 64, 0, 7, 0, 7, 0, false, false, false, true, 2, "Drucken");
+  app.win.win_open(1, {.row1 = 6,
+                       .col1 = 13,
+                       .row2 = 16,
+                       .col2 = 64,
+                       .highlight = palette::kPlainHighlight,
+                       .title = "Drucken"});
   for (const MenuText& t : kTexts) {
     app.win.win_locate(t.row, 1);
     app.win.win_print(4, cp(t.text));
   }
-  app.con.set_colours(15, 0);
+  set_colours(app.con, palette::kField);
   for (const MenuField& f : kFields) paint_field(app.con, f.field, "");
 }
 
@@ -212,7 +218,7 @@ void print_menu(App& app) {
     if (current < 1) current = kFieldCount;
     const MenuField& f = kFields[current - 1];
     if (to_field_start) {
-      con.set_colours(15, 0);
+      set_colours(con, palette::kField);
       con.set_cursor(f.field.row, f.field.col, true, 7, 8);
       to_field_start = false;
     }

@@ -9,6 +9,7 @@
 #include "trips/classification.h"
 #include "trips/trip_fields.h"
 #include "ui/field_editor.h"
+#include "ui/palette.h"
 
 namespace velmor {
 
@@ -22,8 +23,6 @@ std::optional<std::string> record_number_key(std::string_view number_text) {
 namespace {
 
 constexpr int kWindow = 4;
-constexpr int kNormalFg = 0, kNormalBg = 3;     // the mask's text
-constexpr int kCurrentFg = 15, kCurrentBg = 0;  // the field being edited
 constexpr int kFields = static_cast<int>(kTripFields.size());
 
 /// How a field shows its column of the trip record and how its text sets it.
@@ -92,12 +91,17 @@ class ChangeMask {
 
   void open() {
     Windows& win = app_.win;
-    win.win_open(kWindow, 3, 3, 24, 48, kNormalFg, kNormalBg, kNormalFg, kNormalBg, 0, false, false,
-                 false, true, 2, "");
+    win.win_open(kWindow, {.row1 = 3,
+                           .col1 = 3,
+                           .row2 = 24,
+                           .col2 = 48,
+                           .text = palette::kChangeWindow,
+                           .frame = palette::kChangeWindow,
+                           .highlight = palette::kPlainHighlight});
     win.win_line(3);
     win.win_locate(2, 2);
     win.win_print(2, cp("Satz ändern bzw. löschen"));
-    con_.set_colours(kNormalFg, kNormalBg);
+    set_colours(con_, palette::kChangeWindow);
     for (const TripField& f : kTripFields) {
       con_.set_cursor(f.field.row, 4);
       con_.print(cp(f.label));
@@ -108,7 +112,7 @@ class ChangeMask {
   /// The input loop, until Esc or a deletion.
   void run() {
     for (;;) {
-      con_.set_colours(kCurrentFg, kCurrentBg);
+      set_colours(con_, palette::kField);
       const Field& f = field(current_);
       con_.set_cursor(f.row, f.col, true, 7, 8);
       if (!handle_keys()) return;
@@ -153,10 +157,7 @@ class ChangeMask {
   }
 
   void paint(int n, bool current) {
-    if (current)
-      con_.set_colours(kCurrentFg, kCurrentBg);
-    else
-      con_.set_colours(kNormalFg, kNormalBg);
+    set_colours(con_, current ? palette::kField : palette::kChangeWindow);
     paint_field(con_, field(n), kColumns[n - 1].shown(rec_));
   }
 
@@ -190,7 +191,7 @@ class ChangeMask {
       rec_.KM = Currency::from_double(number_value(rec_.KME) - number_value(rec_.KMA));
       // Field 6 shows the kilometres at once; repainted whole, so that no digits of a
       // longer earlier value stay behind and are taken for part of the new one.
-      con_.set_colours(kNormalFg, kNormalBg);
+      set_colours(con_, palette::kChangeWindow);
       paint_field(con_, field(kKmDriven), kColumns[kKmDriven - 1].shown(rec_));
     }
   }

@@ -6,13 +6,12 @@
 #include "trips/trip_fields.h"
 #include "ui/busy_file.h"
 #include "ui/field_editor.h"
+#include "ui/palette.h"
 
 namespace velmor {
 
 namespace {
 
-constexpr int kScreenFg = 15, kScreenBg = 1;
-constexpr int kFieldFg = 0, kFieldBg = 7;
 constexpr int kPanelDivider = 50;
 
 /// Neutral words about the program; no people, no addresses.
@@ -91,17 +90,17 @@ void set_up(App& app) {
   }
   app.store.set_index(Table::Reise, "DatumIndex");
 
-  con.set_colours(kScreenFg, kScreenBg);
+  set_colours(con, palette::kScreen);
   con.clear_screen();
   print_at(con, 2, 4, kProductLine, true);
   print_at(con, 3, 4, "Reisekosten-Abrechnung", true);
   show_employer_line(app);
-  con.set_colours(kScreenFg, kScreenBg);
+  set_colours(con, palette::kScreen);
   draw_frame(con);
   for (const TripField& f : kTripFields) print_at(con, f.field.row, 4, cp(f.label));
   for (const LegendLine& line : kLegend) print_at(con, line.row, 52, cp(line.text));
 
-  con.set_colours(kFieldFg, kFieldBg);
+  set_colours(con, palette::kCurrentTripField);
   paint_field(con, kTripFields[0].field, "");
 }
 
@@ -181,7 +180,7 @@ void show_employer_line(App& app) {
   app.store.retrieve_row(app.rec.ag);
   Console& con = app.con;
   // The mask that ran before may have left other colours set.
-  con.set_colours(kScreenFg, kScreenBg);
+  set_colours(con, palette::kScreen);
   print_at(con, 3, 27, std::string(50, ' '), true);
   if (!app.rec.ag.AGTITEL.blank()) print_at(con, 3, 27, cp("für ") + app.rec.ag.AGTITEL.str());
 }
@@ -203,7 +202,7 @@ void run_main_screen(App& app, const MainActions& actions) {
     // No poll here: in the ordered input a poll takes a waiting press, and the click
     // it began would be lost before the legend is looked at.
     con.mouse_limit(kLegendRow1, kLegendCol1, kLegendRow2, kLegendCol2);
-    con.set_colours(kFieldFg, kFieldBg);
+    set_colours(con, palette::kCurrentTripField);
     if (current_field > 12) current_field = 1;
     if (current_field < 1) current_field = 12;
     const Field& field = kTripFields[current_field - 1].field;

@@ -9,6 +9,7 @@
 #include "trips/classification.h"
 #include "trips/trip_fields.h"
 #include "ui/field_editor.h"
+#include "ui/palette.h"
 
 namespace velmor {
 
@@ -139,13 +140,13 @@ int previous_of(int n) {
 }
 
 void place_cursor(App& app, int n) {
-  app.con.set_colours(0, 7);
+  set_colours(app.con, palette::kCurrentTripField);
   app.con.set_cursor(field_of(n).row, field_of(n).col, true);
 }
 
 /// Field n in the current field's colours, with the text it shows.
 void highlight_as_shown(App& app, int n) {
-  app.con.set_colours(0, 7);
+  set_colours(app.con, palette::kCurrentTripField);
   paint_field(app.con, field_of(n), field_text(app.con, field_of(n)));
 }
 
@@ -156,7 +157,7 @@ void message(App& app, std::string_view utf8) {
 /// Prints a text in the main screen's colours with the cursor hidden.
 void print_plain(App& app, const Field& at, std::string_view text) {
   app.con.show_cursor(false);
-  app.con.set_colours(15, 1);
+  set_colours(app.con, palette::kScreen);
   app.con.set_cursor(at.row, at.col);
   app.con.print(text);
 }
@@ -168,10 +169,7 @@ std::string trip_field_value(const ReiseRecord& day, int n) {
 }
 
 void TripEntry::paint(App& app, int n, bool current) const {
-  if (current)
-    app.con.set_colours(0, 7);
-  else
-    app.con.set_colours(15, 1);
+  set_colours(app.con, current ? palette::kCurrentTripField : palette::kScreen);
   paint_field(app.con, field_of(n), trip_field_value(day_, n));
 }
 
@@ -218,7 +216,7 @@ void TripEntry::key(App& app, int& current, Key k) {
     }
   } else {
     // Typed characters take the colours of the current field.
-    app.con.set_colours(0, 7);
+    set_colours(app.con, palette::kCurrentTripField);
     edit_field(app.con, field_of(current), trip_field_rules(current), k);
     return;
   }
@@ -340,7 +338,7 @@ void TripEntry::save(App& app, int& current) {
   day.STD = Currency();
   day.KM = Currency();
 
-  app.con.set_colours(15, 1);
+  set_colours(app.con, palette::kScreen);
   for (int n = 3; n <= kFieldCount; ++n) {
     committed_[n - 1].clear();
     paint_field(app.con, field_of(n), "");

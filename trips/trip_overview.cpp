@@ -9,6 +9,7 @@
 #include "trips/change_trip.h"
 #include "ui/busy_file.h"
 #include "ui/field_editor.h"
+#include "ui/palette.h"
 
 namespace velmor {
 
@@ -42,8 +43,6 @@ bool trip_selected(const ReiseRecord& row, const TripCriteria& c) {
 namespace {
 
 constexpr int kWindow = 1;
-constexpr int kTextFg = 0, kTextBg = 7;
-constexpr int kFieldFg = 15, kFieldBg = 0;
 constexpr int kBottomRow = 23;
 
 // ---- row layouts ----
@@ -215,8 +214,11 @@ class TripList {
 
   void open() {
     Windows& win = app_.win;
-    win.win_open(kWindow, layout_.row1, layout_.col1, layout_.row2, layout_.col2, kTextFg, kTextBg,
-                 kTextFg, kTextBg, 0, false, false, false, true, 2, "");
+    win.win_open(kWindow, {.row1 = layout_.row1,
+                           .col1 = layout_.col1,
+                           .row2 = layout_.row2,
+                           .col2 = layout_.col2,
+                           .highlight = palette::kPlainHighlight});
     win.win_locate(1, 2);
     win.win_print(2, layout_.heading);
     win.win_line(2);
@@ -230,7 +232,7 @@ class TripList {
 
   /// Prints directly on the bottom line, in the window's colours.
   void print_at(int col, std::string_view text) {
-    con_.set_colours(kTextFg, kTextBg);
+    set_colours(con_, palette::kWindowText);
     con_.set_cursor(kBottomRow, col);
     con_.print(text);
   }
@@ -299,7 +301,7 @@ class TripList {
       con_.beep();
       return;
     }
-    con_.set_colours(kTextFg, kTextBg);
+    set_colours(con_, palette::kWindowText);
     con_.print(std::string(1, static_cast<char>(k.ch)));
     if (con_.cursor_col() == layout_.number.col + kTypedColumns)
       con_.set_cursor(kBottomRow, layout_.number.col, true, 7, 8);
@@ -343,17 +345,21 @@ using CriteriaTexts = std::array<std::string, 3>;
 
 void open_criteria_window(App& app, const CriteriaTexts& texts) {
   Windows& win = app.win;
-  win.win_open(kWindow, 6, 13, 15, 64, kTextFg, kTextBg, kTextFg, kTextBg, 0, false, false, false,
-               true, 2, "Anzeigen");
+  win.win_open(kWindow, {.row1 = 6,
+                         .col1 = 13,
+                         .row2 = 15,
+                         .col2 = 64,
+                         .highlight = palette::kPlainHighlight,
+                         .title = "Anzeigen"});
   for (const WindowText& t : kCriteriaTexts) {
     win.win_locate(t.row, t.col);
     win.win_print(t.mode, cp(t.text));
   }
   // The third key line stands below the window's last text row.
-  app.con.set_colours(kTextFg, kTextBg);
+  set_colours(app.con, palette::kWindowText);
   app.con.set_cursor(15, 17);
   app.con.print("F3 = Anzeige Zeit, Kilometer, Name, Bemerkung");
-  app.con.set_colours(kFieldFg, kFieldBg);
+  set_colours(app.con, palette::kField);
   for (std::size_t i = 0; i < kCriteriaFields.size(); ++i)
     paint_field(app.con, kCriteriaFields[i], texts[i]);
 }
@@ -374,7 +380,7 @@ void show_trip_overview(App& app) {
   for (;;) {
     current = (current + 3) % 3;
     const Field& field = kCriteriaFields[current];
-    con.set_colours(kFieldFg, kFieldBg);
+    set_colours(con, palette::kField);
     con.set_cursor(field.row, field.col, true, 7, 8);
     for (;;) {
       const Key k = con.wait_key();

@@ -13,7 +13,6 @@ constexpr int kMaxWindows = 10;
 constexpr int kMaxButtons = 50;
 constexpr std::size_t kMaxTitle = 15;
 constexpr std::size_t kMaxButtonText = 30;
-constexpr std::uint8_t kShadowFg = 8, kShadowBg = 0;
 
 // Box-drawing characters in code page 437: top-left, top, top-right, left, inside,
 // right, bottom-left, bottom, bottom-right, then the two ends of a separator line.
@@ -61,7 +60,7 @@ struct Windows::Impl {
   struct Window {
     int handle = 0;
     int row1 = 0, col1 = 0, row2 = 0, col2 = 0;  // the inner area
-    int text_fg = 0, text_bg = 7, frame_fg = 0, frame_bg = 7, highlight = 15;
+    int text_fg = 0, text_bg = 0, frame_fg = 0, frame_bg = 0, highlight = 0;  // set on opening
     int border = 1;
     int text_row = 1, text_col = 1;
     std::vector<Cell> under_frame;  // rows row1-1..row2+1, columns col1-1..col2+1
@@ -109,7 +108,9 @@ struct Windows::Impl {
     auto shade = [&](int r, int c) {
       Cell& cell = con.model().at(r, c);
       w.under_shadow.push_back({r, c, cell});
-      cell.fg = kShadowFg, cell.bg = kShadowBg, cell.blink = false;
+      cell.fg = static_cast<std::uint8_t>(palette::kShadow.fg);
+      cell.bg = static_cast<std::uint8_t>(palette::kShadow.bg);
+      cell.blink = false;
     };
     if (w.col2 <= 78)
       for (int r = w.row1; r <= w.row2 + 1; ++r)
@@ -218,10 +219,10 @@ bool Windows::is_open(int handle) const {
   return handle >= 1 && handle <= kMaxWindows && impl_->slots[handle - 1].has_value();
 }
 
-void Windows::win_open(int handle, int row1, int col1, int row2, int col2, int text_fg, int text_bg,
-                       int frame_fg, int frame_bg, int highlight, bool /*movable*/,
-                       bool /*closable*/, bool /*sizable*/, bool /*modal*/, int border,
-                       std::string_view title) {
+void Windows::win_open(int handle, const WindowSpec& spec) {
+  // Moving, closing and sizing by the mouse and modality are not offered: every window
+  // is modal and stays where it opened.
+  int row1 = spec.row1, col1 = spec.col1, row2 = spec.row2, col2 = spec.col2;
   if (row2 < row1) std::swap(row1, row2);
   if (col2 < col1) std::swap(col1, col2);
   // The frame never touches row 1; row 25 and column 80 stay for frame and shadow.
@@ -235,18 +236,20 @@ void Windows::win_open(int handle, int row1, int col1, int row2, int col2, int t
   Impl::Window w;
   w.handle = handle;
   w.row1 = row1, w.col1 = col1, w.row2 = row2, w.col2 = col2;
-  w.text_fg = text_fg, w.text_bg = text_bg, w.frame_fg = frame_fg, w.frame_bg = frame_bg;
-  w.highlight = highlight;
-  w.border = border;
+  w.text_fg = spec.text.fg, w.text_bg = spec.text.bg;
+  w.frame_fg = spec.frame.fg, w.frame_bg = spec.frame.bg;
+  w.highlight = spec.highlight;
+  w.border = spec.border;
   for (int r = row1 - 1; r <= row2 + 1; ++r)
     for (int c = col1 - 1; c <= col2 + 1; ++c) w.under_frame.push_back(console_.model().at(r, c));
 
   impl_->draw_frame(w);
-  console_.set_colours(frame_fg, frame_bg);
+  set_colours(console_, spec.frame);
+  std::string_view title = spec.title;
   std::string_view shown_title = trim_right(title.substr(0, std::min(title.size(), kMaxTitle)));
   if (!shown_title.empty()) {
     impl_->draw_title(w, shown_title);
-    console_.set_colours(highlight, frame_bg);
+    console_.set_colours(spec.highlight, spec.frame.bg);
   }
   impl_->draw_shadow(w);
 
@@ -270,8 +273,8 @@ void Windows::win_locate(int row, int col) {
   if (Impl::Window* w = impl_->current()) w->text_row = row, w->text_col = col;
 }
 
-void Windows::win_colour(int fg, int bg) {
-  if (Impl::Window* w = impl_->current()) w->text_fg = fg, w->text_bg = bg;
+void Windows::win_colour(Colours colours) {
+  if (Impl::Window* w = impl_->current()) w->text_fg = colours.fg, w->text_bg = colours.bg;
 }
 
 void Windows::win_print(int mode, std::string_view text) {
@@ -344,8 +347,9 @@ void Windows::win_box(int row1, int col1, int row2, int col2) {
   console_.set_colours(w->frame_fg, w->frame_bg);
 }
 
-void Windows::draw_box(int row1, int col1, int row2, int col2, int fg, int bg,
+void Windows::draw_box(int row1, int col1, int row2, int col2, Colours colours,
                        std::string_view frame_chars, bool fill) {
+  const int fg = colours.fg, bg = colours.bg;
   if (col2 - col1 < 2 || row2 - row1 < 2 || col1 < 1 || row1 < 2 || col2 > 80 || row2 > 25) return;
   PointerHidden hidden(console_);
   const std::string_view standard = "\xDA\xC4\xBF\xB3 \xB3\xC0\xC4\xD9";  // ┌─┐│ │└─┘
@@ -368,7 +372,7 @@ void Windows::draw_box(int row1, int col1, int row2, int col2, int fg, int bg,
     }
   }
   row_of(row2, f[6], f[7], f[8]);
-  console_.set_colours(fg, bg);
+  set_colours(console_, colours);
   console_.set_cursor(row1 + 1, col1 + 1);
 }
 
@@ -414,7 +418,7 @@ int Windows::alert_box(int mode, std::string_view text, int row1, int col1, int 
   }
   if (slot == 0 || width < needed || height < 3) return 0;
 
-  win_open(slot, row1, col1, row2, col2, 0, 7, 0, 7, 15, false, false, false, true, 1, "");
+  win_open(slot, {.row1 = row1, .col1 = col1, .row2 = row2, .col2 = col2, .border = 1});
   // A box that win_open refuses shows nothing and waits for nothing.
   if (!is_open(slot)) return 0;
 

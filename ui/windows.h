@@ -7,8 +7,21 @@
 #include <vector>
 
 #include "terminal/console.h"
+#include "ui/palette.h"
 
 namespace velmor {
+
+/// A window to open: its inner area (screen rows and columns, 1-based; the frame lies
+/// around it), its colours, its flags and its frame.
+struct WindowSpec {
+  int row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+  Colours text = palette::kWindowText;
+  Colours frame = palette::kWindowText;
+  int highlight = palette::kHighlight;  ///< foreground of the title and the default button
+  bool movable = false, closable = false, sizable = false, modal = true;
+  int border = 2;               ///< 0 blanks, 1 single line, 2 double line
+  std::string_view title = {};  ///< at most 15 characters are shown
+};
 
 /// The window layer: up to 10 framed, overlapping windows (handles 1 to 10) and 50
 /// push buttons, drawn on the console's screen model. Texts are code page 437.
@@ -17,17 +30,15 @@ class Windows {
   explicit Windows(Console& console);
 
   void ui_init();
-  void win_open(int handle, int row1, int col1, int row2, int col2, int text_fg, int text_bg,
-                int frame_fg, int frame_bg, int highlight, bool movable, bool closable,
-                bool sizable, bool modal, int border, std::string_view title);
+  void win_open(int handle, const WindowSpec& spec);
   /// Handle 0 closes every window, the current one first; a handle not open is ignored.
   void win_close(int handle);
   void win_locate(int row, int col);
   void win_print(int mode, std::string_view text);
-  void win_colour(int fg, int bg);
+  void win_colour(Colours colours);
   void win_line(int row);
   void win_box(int row1, int col1, int row2, int col2);
-  void draw_box(int row1, int col1, int row2, int col2, int fg, int bg,
+  void draw_box(int row1, int col1, int row2, int col2, Colours colours,
                 std::string_view frame_chars, bool fill);
   void button_add(int number, int state, std::string_view text, int row1, int col1, int row2,
                   int col2, int kind);
@@ -43,8 +54,6 @@ class Windows {
   /// The current window's handle, or 0.
   int current() const;
   bool is_open(int handle) const;
-
-  Console& console() { return console_; }
 
  private:
   Console& console_;

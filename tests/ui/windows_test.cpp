@@ -31,7 +31,15 @@ struct WindowsTest : ::testing::Test {
   /// A window in the colours of the masks: 0 on 7, single frame.
   void open(int handle, int r1, int c1, int r2, int c2, int border = 1,
             std::string_view title = "") {
-    win.win_open(handle, r1, c1, r2, c2, 0, 7, 0, 7, 15, false, false, false, true, border, title);
+    win.win_open(handle, {.row1 = r1,
+                          .col1 = c1,
+                          .row2 = r2,
+                          .col2 = c2,
+                          .text = {0, 7},
+                          .frame = {0, 7},
+                          .highlight = 15,
+                          .border = border,
+                          .title = title});
   }
   std::string text(int row, int col, int len) const {
     std::string s;
@@ -197,7 +205,7 @@ TEST_F(WindowsTest, WinPrintWrapsAndScrolls) {
   win.win_print(-2, "z");  // mode -2 stays behind the text
   EXPECT_EQ(text(7, 10, 10), "xyz       ");
   EXPECT_EQ(cell(7, 12), (Cell{'z', 0, 7, false}));
-  win.win_colour(15, 0);
+  win.win_colour({15, 0});
   win.win_locate(1, 1);
   win.win_print(-2, "1234567890");
   EXPECT_EQ(cell(5, 19), (Cell{'0', 15, 0, false}));
@@ -260,15 +268,15 @@ TEST_F(WindowsTest, LineAndBoxJoinTheFrame) {
 
 TEST_F(WindowsTest, DrawBox) {
   ScreenModel bare = con.model();
-  win.draw_box(2, 1, 4, 2, 1, 2, "", true);   // too narrow
-  win.draw_box(1, 1, 4, 10, 1, 2, "", true);  // row 1
+  win.draw_box(2, 1, 4, 2, {1, 2}, "", true);   // too narrow
+  win.draw_box(1, 1, 4, 10, {1, 2}, "", true);  // row 1
   EXPECT_EQ(con.model().cells, bare.cells);
-  win.draw_box(3, 5, 6, 9, 14, 3, "", false);
+  win.draw_box(3, 5, 6, 9, {14, 3}, "", false);
   EXPECT_EQ(text(3, 5, 5), std::string("\xDA\xC4\xC4\xC4\xBF"));
   EXPECT_EQ(cell(4, 5), (Cell{kV, 14, 3, false}));
   EXPECT_EQ(cell(4, 6), bare.at(4, 6));  // no fill
   EXPECT_EQ(text(6, 5, 5), std::string("\xC0\xC4\xC4\xC4\xD9"));
-  win.draw_box(10, 70, 12, 80, 0, 3, "123456789", true);
+  win.draw_box(10, 70, 12, 80, {0, 3}, "123456789", true);
   EXPECT_EQ(text(10, 70, 11), "12222222223");
   EXPECT_EQ(text(11, 70, 11), "45555555556");
   EXPECT_EQ(text(12, 70, 11), "78888888889");
@@ -409,7 +417,15 @@ TEST_F(WindowsTest, TheClickThatOpensABoxDoesNotActInIt) {
 }
 
 TEST_F(WindowsTest, EventLoopEndsOnItsKeysAndOnAButtonClick) {
-  win.win_open(4, 6, 16, 18, 62, 0, 7, 0, 7, 0, false, false, false, false, 2, "");
+  win.win_open(4, {.row1 = 6,
+                   .col1 = 16,
+                   .row2 = 18,
+                   .col2 = 62,
+                   .text = {0, 7},
+                   .frame = {0, 7},
+                   .highlight = 0,
+                   .modal = false,
+                   .border = 2});
   win.button_add(3, 2, "OK", 13, 21, 0, 0, 1);
   EXPECT_EQ(text(18, 36, 6), "< OK >");
   EXPECT_EQ(cell(18, 36).fg, 0);  // highlight 0 of this window
@@ -465,7 +481,7 @@ TEST_F(WindowsTest, WindowRelativeOperationsWithoutAWindowDoNothing) {
   win.win_print(4, "x");
   win.win_line(1);
   win.win_box(1, 1, 3, 3);
-  win.win_colour(1, 1);
+  win.win_colour({1, 1});
   win.button_add(1, 1, "OK", 1, 1, 0, 0, 1);
   win.win_close(1);
   EXPECT_EQ(con.model().cells, bare.cells);
