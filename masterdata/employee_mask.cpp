@@ -14,7 +14,7 @@ namespace velmor {
 namespace {
 
 struct EmployeeField {
-  Field field;
+  FormField form;
   std::string_view label;
   TextColumn<ANRecord> column;
   bool postcode;  ///< digits only, and five of them
@@ -23,12 +23,36 @@ struct EmployeeField {
 
 constexpr int kFieldCount = 6;
 constexpr std::array<EmployeeField, kFieldCount> kFields{{
-    {{9, 30, 25}, "Name     :", text_column<&ANRecord::ANNAME>(), false, "Name eingeben"},
-    {{11, 30, 25}, "Strasse  :", text_column<&ANRecord::ANSTRASSE>(), false, "Straße eingeben"},
-    {{13, 30, 5}, "Plz      :", text_column<&ANRecord::ANPLZ>(), true, "Plz eingeben"},
-    {{15, 30, 25}, "Ort      :", text_column<&ANRecord::ANORT>(), false, "Ort eingeben"},
-    {{17, 30, 25}, "Finanzamt:", text_column<&ANRecord::ANFIAMT>(), false, "Finanzamt eingeben"},
-    {{19, 30, 5}, "Plz      :", text_column<&ANRecord::ANFIPLZ>(), true, "Plz eingeben"},
+    {{{9, 30, 25}, kTextRules},
+     "Name     :",
+     text_column<&ANRecord::ANNAME>(),
+     false,
+     "Name eingeben"},
+    {{{11, 30, 25}, kTextRules},
+     "Strasse  :",
+     text_column<&ANRecord::ANSTRASSE>(),
+     false,
+     "Straße eingeben"},
+    {{{13, 30, 5}, kPostcodeRules},
+     "Plz      :",
+     text_column<&ANRecord::ANPLZ>(),
+     true,
+     "Plz eingeben"},
+    {{{15, 30, 25}, kTextRules},
+     "Ort      :",
+     text_column<&ANRecord::ANORT>(),
+     false,
+     "Ort eingeben"},
+    {{{17, 30, 25}, kTextRules},
+     "Finanzamt:",
+     text_column<&ANRecord::ANFIAMT>(),
+     false,
+     "Finanzamt eingeben"},
+    {{{19, 30, 5}, kPostcodeRules},
+     "Plz      :",
+     text_column<&ANRecord::ANFIPLZ>(),
+     true,
+     "Plz eingeben"},
 }};
 
 // The fields stand on one black band, rows 9 to 19, columns 30 to 54.
@@ -49,6 +73,8 @@ class EmployeeMask {
   /// Reads field n back from the screen into the row buffer; checked, a failed check
   /// is reported and makes field n current. False when it failed.
   bool leave(int n, bool checked);
+  /// Enter, Down, Up, Home or End in a field: the field that becomes current.
+  FormStep leave_field(const Leaving& l);
   void enter_in_last_field();
   void confirm_shown_row();
   /// Insert or update; a name already stored is refused. True when it was stored.
@@ -87,7 +113,7 @@ void EmployeeMask::blank_fields() {
     con_.set_cursor(row, kBlockCol);
     con_.print(std::string(kBlockWidth, ' '));
   }
-  for (int i = 0; i < kFieldCount; ++i) texts_[i] = std::string(kFields[i].field.len, ' ');
+  for (int i = 0; i < kFieldCount; ++i) texts_[i] = std::string(kFields[i].form.field.len, ' ');
 }
 
 // The table stands on the row to show; NoCurrentRow when it stands past an end.
@@ -98,7 +124,7 @@ void EmployeeMask::show_current_row() {
   for (int i = 0; i < kFieldCount; ++i) {
     const EmployeeField& f = kFields[i];
     texts_[i] = std::string(f.column.get(app_.rec.an));
-    con_.set_cursor(f.field.row, f.field.col);
+    con_.set_cursor(f.form.field.row, f.form.field.col);
     con_.print(texts_[i]);
   }
 }
@@ -131,7 +157,7 @@ void EmployeeMask::page(bool forward) {
 
 bool EmployeeMask::leave(int n, bool checked) {
   const EmployeeField& f = kFields[n - 1];
-  texts_[n - 1] = field_text(con_, f.field);
+  texts_[n - 1] = field_text(con_, f.form.field);
   for (int i = 0; i < kFieldCount; ++i) kFields[i].column.set(app_.rec.an, texts_[i]);
   if (!checked) return true;
   std::string_view text = f.column.get(app_.rec.an);
@@ -190,35 +216,33 @@ void EmployeeMask::confirm_shown_row() {
   }
 }
 
+FormStep EmployeeMask::leave_field(const Leaving& l) {
+  current_ = l.from;
+  if (l.key.is(key::Enter) && current_ == kFieldCount) {
+    enter_in_last_field();
+  } else if (leave(current_, l.move != Move::Previous)) {
+    // Up goes back unchecked: the field above can be reached from a wrong one.
+    current_ = l.to;
+  }
+  return FormStep::enter(current_);
+}
+
 void EmployeeMask::run() {
   open_window();
-  bool entering = true;
-  for (;;) {
-    const EmployeeField& f = kFields[current_ - 1];
-    if (entering) wait_in(con_, f.field, palette::kField);
-    entering = true;
-    Key k = con_.wait_key();
-    if (k.is(key::Esc)) {
-      app_.win.win_close(1);
-      set_colours(con_, palette::kScreen);
-      return;
-    }
-    if (k.is(key::Enter) && current_ == kFieldCount) {
-      enter_in_last_field();
-    } else if (std::optional<Move> move = move_of(k)) {
-      // Up goes back unchecked: the field above can be reached from a wrong one.
-      if (leave(current_, *move != Move::Previous))
-        current_ = moved_to(*move, current_, kFieldCount);
-    } else if (k.is_scan(scan::PgUp) || k.is_scan(scan::PgDn)) {
-      page(k.is_scan(scan::PgDn));
-    } else {
-      if (edit_field(con_, f.field, f.postcode ? kPostcodeRules : kTextRules, k) ==
-              EditResult::NotEditing &&
-          k.is_extended())
-        refuse_key(con_, f.field);
-      entering = false;
-    }
-  }
+  run_form(con_, {.fields = form_fields(kFields),
+                  .colours = palette::kField,
+                  .leave = [this](const Leaving& l) { return leave_field(l); },
+                  .escape =
+                      [this] {
+                        app_.win.win_close(1);
+                        set_colours(con_, palette::kScreen);
+                      },
+                  .key = [this](int current, Key k) -> std::optional<FormStep> {
+                    if (!k.is_scan(scan::PgUp) && !k.is_scan(scan::PgDn)) return std::nullopt;
+                    current_ = current;
+                    page(k.is_scan(scan::PgDn));
+                    return FormStep::enter(current_);
+                  }});
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace velmor {
 namespace {
 
 struct EmployerField {
-  Field field;
+  FormField form;
   std::string_view label;
   TextColumn<AGRecord> column;
   bool postcode;
@@ -23,15 +23,15 @@ struct EmployerField {
 // The mask shows the street before the postcode; the columns are taken by name.
 constexpr int kFieldCount = 9;
 constexpr std::array<EmployerField, kFieldCount> kFields{{
-    {{5, 30, 6}, "Anrede   :", text_column<&AGRecord::AGANREDE>(), false},
-    {{7, 30, 25}, "Titel    :", text_column<&AGRecord::AGTITEL>(), false},
-    {{9, 30, 25}, "Zusatz   :", text_column<&AGRecord::AGZUSATZ>(), false},
-    {{11, 30, 25}, "Name     :", text_column<&AGRecord::AGNAME>(), false},
-    {{13, 30, 25}, "Strasse  :", text_column<&AGRecord::AGSTRASSE>(), false},
-    {{15, 30, 5}, "Plz      :", text_column<&AGRecord::AGPLZ>(), true},
-    {{17, 30, 25}, "Ort      :", text_column<&AGRecord::AGORT>(), false},
-    {{19, 30, 25}, "Finanzamt:", text_column<&AGRecord::AGFIAMT>(), false},
-    {{21, 30, 5}, "Plz      :", text_column<&AGRecord::AGFIPLZ>(), true},
+    {{{5, 30, 6}, kTextRules}, "Anrede   :", text_column<&AGRecord::AGANREDE>(), false},
+    {{{7, 30, 25}, kTextRules}, "Titel    :", text_column<&AGRecord::AGTITEL>(), false},
+    {{{9, 30, 25}, kTextRules}, "Zusatz   :", text_column<&AGRecord::AGZUSATZ>(), false},
+    {{{11, 30, 25}, kTextRules}, "Name     :", text_column<&AGRecord::AGNAME>(), false},
+    {{{13, 30, 25}, kTextRules}, "Strasse  :", text_column<&AGRecord::AGSTRASSE>(), false},
+    {{{15, 30, 5}, kPostcodeRules}, "Plz      :", text_column<&AGRecord::AGPLZ>(), true},
+    {{{17, 30, 25}, kTextRules}, "Ort      :", text_column<&AGRecord::AGORT>(), false},
+    {{{19, 30, 25}, kTextRules}, "Finanzamt:", text_column<&AGRecord::AGFIAMT>(), false},
+    {{{21, 30, 5}, kPostcodeRules}, "Plz      :", text_column<&AGRecord::AGFIPLZ>(), true},
 }};
 
 // The window's inner area starts at screen row 4, column 17; the fields stand on a black band.
@@ -43,7 +43,7 @@ using Texts = std::array<std::string, kFieldCount>;
 void open_window(App& app) {
   app.win.win_open(1, {.row1 = 4, .col1 = 17, .row2 = 22, .col2 = 56});
   for (const EmployerField& f : kFields) {
-    app.win.win_locate(f.field.row - kRowOffset, 3);
+    app.win.win_locate(f.form.field.row - kRowOffset, 3);
     app.win.win_print(2, cp(f.label));
   }
   set_colours(app.con, palette::kField);
@@ -59,7 +59,7 @@ Texts show_stored_row(App& app) {
   if (read_or_insert_only_row(app.store, Table::AG, app.rec.ag)) {
     app.win.win_colour(palette::kField);
     for (const EmployerField& f : kFields) {
-      app.win.win_locate(f.field.row - kRowOffset, f.field.col - kColOffset);
+      app.win.win_locate(f.form.field.row - kRowOffset, f.form.field.col - kColOffset);
       app.win.win_print(2, f.column.get(app.rec.ag));
     }
   }
@@ -85,44 +85,37 @@ void close(App& app) {
   rewrite_heading(app);
 }
 
+void take_texts(App& app, const Texts& texts) {
+  for (int i = 0; i < kFieldCount; ++i) kFields[i].column.set(app.rec.ag, texts[i]);
+}
+
+/// The row buffer follows the texts of the fields; Enter in the last field stores it.
+FormStep leave(App& app, Texts& texts, const Leaving& l) {
+  texts[l.from - 1] = field_text(app.con, kFields[l.from - 1].form.field);
+  take_texts(app, texts);
+  // Up included: no postcode field is left short.
+  if (postcode_refused(app.rec.ag, kFields[l.from - 1])) {
+    app.win.show_message(cp("Postleitzahl muß 5stellig sein"));
+    return FormStep::enter(l.from);
+  }
+  if (!l.key.is(key::Enter) || l.from != kFieldCount) return FormStep::enter(l.to);
+  app.store.move_first(Table::AG);
+  app.store.retrieve_row(app.rec.ag);
+  take_texts(app, texts);
+  app.store.update_row(app.rec.ag);
+  close(app);
+  return FormStep::close();
+}
+
 }  // namespace
 
 void employer_mask(App& app) {
-  Console& con = app.con;
   open_window(app);
   Texts texts = show_stored_row(app);
-  int current = 1;
-  bool entering = true;
-  for (;;) {
-    const EmployerField& f = kFields[current - 1];
-    if (entering) wait_in(con, f.field, palette::kField);
-    entering = false;
-    Key k = con.wait_key();
-    if (k.is(key::Esc)) return close(app);
-    if (std::optional<Move> move = move_of(k)) {
-      entering = true;
-      texts[current - 1] = field_text(con, f.field);
-      for (int i = 0; i < kFieldCount; ++i) kFields[i].column.set(app.rec.ag, texts[i]);
-      // Up included: no postcode field is left short.
-      if (postcode_refused(app.rec.ag, f)) {
-        app.win.show_message(cp("Postleitzahl muß 5stellig sein"));
-        continue;
-      }
-      if (k.is(key::Enter) && current == kFieldCount) {
-        app.store.move_first(Table::AG);
-        app.store.retrieve_row(app.rec.ag);
-        for (int i = 0; i < kFieldCount; ++i) kFields[i].column.set(app.rec.ag, texts[i]);
-        app.store.update_row(app.rec.ag);
-        return close(app);
-      }
-      current = moved_to(*move, current, kFieldCount);
-      continue;
-    }
-    if (edit_field(con, f.field, f.postcode ? kPostcodeRules : kTextRules, k) ==
-            EditResult::NotEditing &&
-        k.is_extended())
-      refuse_key(con, f.field);
-  }
+  run_form(app.con, {.fields = form_fields(kFields),
+                     .colours = palette::kField,
+                     .leave = [&](const Leaving& l) { return leave(app, texts, l); },
+                     .escape = [&] { close(app); }});
 }
 
 }  // namespace velmor

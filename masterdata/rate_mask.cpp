@@ -14,9 +14,11 @@
 namespace velmor {
 namespace {
 
+constexpr FieldRules kRules{true, FieldRules::Full::Wrap, FieldRules::Edge::BeepToFirst};
+
 /// A field and the KSTable column it edits, as a whole number (the rates in DM/100).
 struct RateField {
-  Field field;
+  FormField form;
   std::int64_t (*get)(const KSRecord&);
   void (*set)(KSRecord&, std::int64_t);
 };
@@ -25,10 +27,12 @@ template <auto Member>
 constexpr RateField rate_field(Field field) {
   using T = std::remove_reference_t<decltype(KSRecord{}.*Member)>;
   if constexpr (std::is_same_v<T, Currency>)
-    return {field, [](const KSRecord& r) { return (r.*Member).ticks() / Currency::kScale; },
+    return {{field, kRules},
+            [](const KSRecord& r) { return (r.*Member).ticks() / Currency::kScale; },
             [](KSRecord& r, std::int64_t v) { r.*Member = Currency::from_int(v); }};
   else
-    return {field, [](const KSRecord& r) { return static_cast<std::int64_t>(r.*Member); },
+    return {{field, kRules},
+            [](const KSRecord& r) { return static_cast<std::int64_t>(r.*Member); },
             [](KSRecord& r, std::int64_t v) { r.*Member = static_cast<std::int16_t>(v); }};
 }
 
@@ -51,8 +55,6 @@ constexpr std::array<RateField, kFieldCount> kFields{{
 
 // The window's inner area starts at screen row 5, column 10.
 constexpr int kRowOffset = 4, kColOffset = 9;
-
-constexpr FieldRules kRules{true, FieldRules::Full::Wrap, FieldRules::Edge::BeepToFirst};
 
 struct Label {
   int row;
@@ -109,7 +111,7 @@ void open_window(App& app) {
   }
   for (int row : kSeparatorRows) app.win.win_line(row);
   set_colours(app.con, palette::kWindowText);
-  for (const RateField& f : kFields) paint_field(app.con, f.field, "");
+  for (const RateField& f : kFields) paint_field(app.con, f.form.field, "");
 }
 
 /// Puts the stored row on the mask (a new, empty table gets its row of zeros) and
@@ -119,7 +121,7 @@ Texts show_stored_row(App& app) {
     app.win.win_colour(palette::kWindowText);
     // Printed one column left of the field, so the digits fill it from its first column.
     for (const RateField& f : kFields) {
-      app.win.win_locate(f.field.row - kRowOffset, f.field.col - 1 - kColOffset);
+      app.win.win_locate(f.form.field.row - kRowOffset, f.form.field.col - 1 - kColOffset);
       app.win.win_print(2, plain_number(f.get(app.rec.ks)));
     }
   }
@@ -137,7 +139,8 @@ void show_with_leading_zeros(Console& con, const KSRecord& row) {
   for (const RateField& f : kFields) {
     std::int64_t v = f.get(row);
     if (v > 0)
-      paint_field(con, f.field, patterned(static_cast<double>(v), std::string(f.field.len, '0')));
+      paint_field(con, f.form.field,
+                  patterned(static_cast<double>(v), std::string(f.form.field.len, '0')));
   }
 }
 
@@ -154,47 +157,32 @@ void store_row(App& app, const Texts& texts) {
   app.store.update_row(app.rec.ks);
 }
 
+/// The row buffer follows the texts of the fields; Enter in the last field stores it.
+FormStep leave(App& app, Texts& texts, const Leaving& l) {
+  texts[l.from - 1] = field_text(app.con, kFields[l.from - 1].form.field);
+  derive_row(texts, app.rec.ks);
+  // Up goes back unchecked, so that a wrong value can be reached and mended.
+  if (l.move == Move::Previous) return FormStep::enter(l.to);
+  show_with_leading_zeros(app.con, app.rec.ks);
+  if (std::optional<OrderCheck> failed = first_failed_check(app.rec.ks)) {
+    app.win.show_message(cp(failed->message));
+    return FormStep::enter(failed->larger);
+  }
+  if (!l.key.is(key::Enter) || l.from != kFieldCount) return FormStep::enter(l.to);
+  store_row(app, texts);
+  app.win.win_close(1);
+  return FormStep::close();
+}
+
 }  // namespace
 
 void rate_mask(App& app) {
-  Console& con = app.con;
   open_window(app);
   Texts texts = show_stored_row(app);
-  int current = 1;
-  bool entering = true;
-  for (;;) {
-    const Field& field = kFields[current - 1].field;
-    if (entering) wait_in(con, field, palette::kWindowText);
-    entering = false;
-    Key k = con.wait_key();
-    if (k.is(key::Esc)) {
-      app.win.win_close(1);
-      return;
-    }
-    if (std::optional<Move> move = move_of(k)) {
-      entering = true;
-      texts[current - 1] = field_text(con, field);
-      derive_row(texts, app.rec.ks);
-      // Up goes back unchecked, so that a wrong value can be reached and mended.
-      if (*move != Move::Previous) {
-        show_with_leading_zeros(con, app.rec.ks);
-        if (std::optional<OrderCheck> failed = first_failed_check(app.rec.ks)) {
-          app.win.show_message(cp(failed->message));
-          current = failed->larger;
-          continue;
-        }
-        if (k.is(key::Enter) && current == kFieldCount) {
-          store_row(app, texts);
-          app.win.win_close(1);
-          return;
-        }
-      }
-      current = moved_to(*move, current, kFieldCount);
-      continue;
-    }
-    if (edit_field(con, field, kRules, k) == EditResult::NotEditing && k.is_extended())
-      refuse_key(con, field);
-  }
+  run_form(app.con, {.fields = form_fields(kFields),
+                     .colours = palette::kWindowText,
+                     .leave = [&](const Leaving& l) { return leave(app, texts, l); },
+                     .escape = [&] { app.win.win_close(1); }});
 }
 
 }  // namespace velmor
