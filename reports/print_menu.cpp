@@ -12,45 +12,34 @@
 #include "text/dates.h"
 #include "text/formats.h"
 #include "ui/busy_file.h"
-#include "ui/field_editor.h"
 #include "ui/palette.h"
+#include "ui/period_window.h"
 
 namespace velmor {
 
 namespace {
 
-// Typing wraps within a field; Left and Right at its edge beep and go to its start.
-constexpr FieldRules kDateRules{true, FieldRules::Full::Wrap, FieldRules::Edge::BeepToFirst};
-constexpr FieldRules kNameRules{false, FieldRules::Full::Wrap, FieldRules::Edge::BeepToFirst};
-
-struct MenuField {
-  Field field;
-  FieldRules rules;
-};
-
-constexpr int kFieldCount = 3;
-constexpr int kPeriodStart = 1, kName = 3;
-constexpr std::array<MenuField, kFieldCount> kFields{{
-    {{11, 18, 6}, kDateRules},   // period start, TTMMJJ
-    {{11, 26, 6}, kDateRules},   // period end, TTMMJJ
-    {{11, 34, 25}, kNameRules},  // the employee's name exactly as stored
-}};
-
-struct MenuText {
-  int row;  ///< in the window
-  std::string_view text;
-};
-
 // The heading of row 5 stands over the three fields; the key lines are of one length,
 // so that they stand one under the other.
-constexpr std::array<MenuText, 6> kTexts{{
-    {2, "Bitte Abrechnungs-Zeitraum angeben:"},
-    {3, "Datum von/bis und Name"},
-    {5, "von     bis     Name                     "},
-    {8, "F1 = Liste Reisetage/Abrechnung"},
-    {9, "F2 = Liste Dienstfahrten       "},
-    {10, "F3 = Liste Kunden              "},
+constexpr std::array<WindowText, 6> kTexts{{
+    {2, 1, 4, "Bitte Abrechnungs-Zeitraum angeben:"},
+    {3, 1, 4, "Datum von/bis und Name"},
+    {5, 1, 4, "von     bis     Name                     "},
+    {8, 1, 4, "F1 = Liste Reisetage/Abrechnung"},
+    {9, 1, 4, "F2 = Liste Dienstfahrten       "},
+    {10, 1, 4, "F3 = Liste Kunden              "},
 }};
+
+// The period start and end as TTMMJJ, the employee's name exactly as stored.
+constexpr int kName = 3;
+constexpr PeriodWindow kMenu{.window = {.row1 = 6,
+                                        .col1 = 13,
+                                        .row2 = 16,
+                                        .col2 = 64,
+                                        .highlight = palette::kPlainHighlight,
+                                        .title = "Drucken"},
+                             .fields = {{{11, 18, 6}, {11, 26, 6}, {11, 34, 25}}},
+                             .texts = kTexts};
 
 enum class Report { Statement, TripList, CustomerList };
 
@@ -80,23 +69,6 @@ struct MenuState {
   StatementTotals statement;
 };
 
-using FieldTexts = std::array<std::string, kFieldCount>;
-
-void open_window(App& app) {
-  app.win.win_open(1, {.row1 = 6,
-                       .col1 = 13,
-                       .row2 = 16,
-                       .col2 = 64,
-                       .highlight = palette::kPlainHighlight,
-                       .title = "Drucken"});
-  for (const MenuText& t : kTexts) {
-    app.win.win_locate(t.row, 1);
-    app.win.win_print(4, cp(t.text));
-  }
-  set_colours(app.con, palette::kField);
-  for (const MenuField& f : kFields) paint_field(app.con, f.field, "");
-}
-
 /// Shows the message; returns the field that becomes current.
 int stop(App& app, std::string_view message, int current_field) {
   app.win.show_message(cp(message));
@@ -125,7 +97,7 @@ bool read_master_rows(App& app, Report report, const FixedText<25>& name) {
 }
 
 /// The steps every report takes, then the report; returns the field that becomes current.
-int run_report(App& app, MenuState& state, Report report, const FieldTexts& texts) {
+int run_report(App& app, MenuState& state, Report report, const PeriodTexts& texts) {
   const auto& [start, end, name] = texts;
   if (is_blank(start) || is_blank(end) || is_blank(name)) return stop(app, kIncomplete, 1);
   // A partly typed date is taken as it stands: its characters are compared as text.
@@ -208,40 +180,12 @@ void month_heading(std::string_view date, std::string& heading) {
 }
 
 void print_menu(App& app) {
-  Console& con = app.con;
-  open_window(app);
+  open_period_window(app, kMenu);
   MenuState state;
-  int current = kPeriodStart;
-  bool to_field_start = true;
-  for (;;) {
-    if (current > kFieldCount) current = 1;
-    if (current < 1) current = kFieldCount;
-    const MenuField& f = kFields[current - 1];
-    if (to_field_start) {
-      set_colours(con, palette::kField);
-      con.set_cursor(f.field.row, f.field.col, true, 7, 8);
-      to_field_start = false;
-    }
-    const Key k = con.wait_key();
-    if (k.is(key::Esc)) {
-      app.win.win_close(1);
-      clear_trip_record(app.rec.reise);
-      return;
-    }
-    if (k.is(key::Enter)) {
-      ++current;
-      to_field_start = true;
-    } else if (std::optional<Report> report = report_of(k)) {
-      FieldTexts texts;
-      for (int i = 0; i < kFieldCount; ++i) texts[i] = field_text(con, kFields[i].field);
-      current = run_report(app, state, *report, texts);
-      to_field_start = true;
-    } else if (edit_field(con, f.field, f.rules, k) == EditResult::NotEditing) {
-      // Up, Down, the other function keys and any other extended key.
-      con.beep();
-      to_field_start = true;
-    }
-  }
+  run_period_window(app, kMenu, [&](Key k, const PeriodTexts& texts) {
+    return run_report(app, state, *report_of(k), texts);
+  });
+  clear_trip_record(app.rec.reise);
 }
 
 }  // namespace velmor

@@ -10,6 +10,7 @@
 #include "ui/busy_file.h"
 #include "ui/field_editor.h"
 #include "ui/palette.h"
+#include "ui/period_window.h"
 
 namespace velmor {
 
@@ -318,21 +319,6 @@ class TripList {
 
 // ---- the criteria window ----
 
-constexpr std::array<Field, 3> kCriteriaFields{{{11, 17, 6}, {11, 26, 6}, {11, 35, 25}}};
-
-/// Typing wraps within a field; Left and Right at its edges go back to its start.
-constexpr std::array<FieldRules, 3> kCriteriaRules{{
-    {true, FieldRules::Full::Wrap, FieldRules::Edge::BeepToFirst},
-    {true, FieldRules::Full::Wrap, FieldRules::Edge::BeepToFirst},
-    {false, FieldRules::Full::Wrap, FieldRules::Edge::BeepToFirst},
-}};
-
-/// A text of the criteria window: window row and column, win_print mode, UTF-8 text.
-struct WindowText {
-  int row, col, mode;
-  std::string_view text;
-};
-
 constexpr std::array<WindowText, 5> kCriteriaTexts{{
     {2, 1, 4, "Bitte Auswahl-Kriterien angeben:"},
     {3, 1, 4, "Datum und/oder Name"},
@@ -341,27 +327,21 @@ constexpr std::array<WindowText, 5> kCriteriaTexts{{
     {9, 5, 2, "F2 = Anzeige Kunden       "},
 }};
 
-using CriteriaTexts = std::array<std::string, 3>;
+constexpr PeriodWindow kCriteria{.window = {.row1 = 6,
+                                            .col1 = 13,
+                                            .row2 = 15,
+                                            .col2 = 64,
+                                            .highlight = palette::kPlainHighlight,
+                                            .title = "Anzeigen"},
+                                 .fields = {{{11, 17, 6}, {11, 26, 6}, {11, 35, 25}}},
+                                 .texts = kCriteriaTexts};
 
-void open_criteria_window(App& app, const CriteriaTexts& texts) {
-  Windows& win = app.win;
-  win.win_open(kWindow, {.row1 = 6,
-                         .col1 = 13,
-                         .row2 = 15,
-                         .col2 = 64,
-                         .highlight = palette::kPlainHighlight,
-                         .title = "Anzeigen"});
-  for (const WindowText& t : kCriteriaTexts) {
-    win.win_locate(t.row, t.col);
-    win.win_print(t.mode, cp(t.text));
-  }
+void open_criteria_window(App& app, const PeriodTexts& texts) {
+  open_period_window(app, kCriteria, texts);
   // The third key line stands below the window's last text row.
   set_colours(app.con, palette::kWindowText);
   app.con.set_cursor(15, 17);
   app.con.print("F3 = Anzeige Zeit, Kilometer, Name, Bemerkung");
-  set_colours(app.con, palette::kField);
-  for (std::size_t i = 0; i < kCriteriaFields.size(); ++i)
-    paint_field(app.con, kCriteriaFields[i], texts[i]);
 }
 
 const ListLayout* list_of(Key k) {
@@ -373,42 +353,14 @@ const ListLayout* list_of(Key k) {
 }  // namespace
 
 void show_trip_overview(App& app) {
-  Console& con = app.con;
-  CriteriaTexts texts;  // survive a list and what it opens
-  open_criteria_window(app, texts);
-  int current = 0;
-  for (;;) {
-    current = (current + 3) % 3;
-    const Field& field = kCriteriaFields[current];
-    set_colours(con, palette::kField);
-    con.set_cursor(field.row, field.col, true, 7, 8);
-    for (;;) {
-      const Key k = con.wait_key();
-      if (k.is(key::Esc)) {
-        app.win.win_close(kWindow);
-        return;
-      }
-      if (k.is(key::Enter)) {
-        texts[current] = field_text(con, field);
-        ++current;
-        break;
-      }
-      if (const ListLayout* list = list_of(k)) {
-        for (std::size_t i = 0; i < kCriteriaFields.size(); ++i)
-          texts[i] = field_text(con, kCriteriaFields[i]);
-        app.win.win_close(kWindow);
-        const TripCriteria criteria = trip_criteria(texts[0], texts[1], texts[2]);
-        TripList(app, *list, criteria).run();
-        open_criteria_window(app, texts);
-        current = 0;
-        break;
-      }
-      if (edit_field(con, field, kCriteriaRules[current], k) == EditResult::NotEditing) {
-        con.beep();  // any other extended key; the cursor goes back to the field's start
-        break;
-      }
-    }
-  }
+  open_criteria_window(app, {});
+  run_period_window(app, kCriteria, [&](Key k, const PeriodTexts& texts) {
+    app.win.win_close(kWindow);
+    TripList(app, *list_of(k), trip_criteria(texts[0], texts[1], texts[2])).run();
+    // The criteria are shown again as they were typed.
+    open_criteria_window(app, texts);
+    return 1;
+  });
 }
 
 }  // namespace velmor
