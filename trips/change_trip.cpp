@@ -9,6 +9,7 @@
 #include "trips/classification.h"
 #include "trips/trip_fields.h"
 #include "ui/field_editor.h"
+#include "ui/form.h"
 #include "ui/palette.h"
 
 namespace velmor {
@@ -64,27 +65,6 @@ constexpr std::array<ColumnAccess, kFields> kColumns{
 
 constexpr int kTimeTo = 5, kKmDriven = 6, kKmStart = 7, kKmEnd = 8;
 
-/// Moves between fields: the key and the field it makes current.
-struct FieldMove {
-  std::uint8_t scan;
-  int (*target)(int current);
-  bool paint_all;
-};
-
-constexpr int next_field(int n) {
-  return n == kFields ? 1 : n + 1;
-}
-constexpr int previous_field(int n) {
-  return n == 1 ? kFields : n - 1;
-}
-
-constexpr std::array<FieldMove, 4> kMoves{{
-    {scan::Up, previous_field, false},
-    {scan::Down, next_field, false},
-    {scan::Home, [](int) { return 1; }, true},
-    {scan::End, [](int) { return kFields; }, true},
-}};
-
 class ChangeMask {
  public:
   explicit ChangeMask(App& app) : app_(app), con_(app.con), rec_(app.rec.reise) {}
@@ -111,49 +91,32 @@ class ChangeMask {
 
   /// The input loop, until Esc or a deletion.
   void run() {
-    for (;;) {
-      set_colours(con_, palette::kField);
-      const Field& f = field(current_);
-      con_.set_cursor(f.row, f.col, true, 7, 8);
-      if (!handle_keys()) return;
-    }
+    run_form(con_, {.fields = trip_form_fields(),
+                    .colours = palette::kField,
+                    .leave = [this](const Leaving& l) { return leave(l); },
+                    .escape =
+                        [this] {
+                          app_.store.move_first(Table::Reise);
+                          app_.win.win_close(kWindow);
+                        },
+                    .refused = Refused::Beep});
   }
 
  private:
   static const Field& field(int n) { return kTripFields[n - 1].field; }
 
-  /// Handles keys until one moves the cursor to a field's start; false when the mask ends.
-  bool handle_keys() {
-    for (;;) {
-      const Key k = con_.wait_key();
-      if (k.is(key::Esc)) {
-        app_.store.move_first(Table::Reise);
-        app_.win.win_close(kWindow);
-        return false;
-      }
-      if (k.is(key::Enter)) {
-        update_from_current();
-        if (current_ < kFields) {
-          move_to(current_ + 1);
-          return true;
-        }
-        return finish();
-      }
-      for (const FieldMove& m : kMoves) {
-        if (!k.is_scan(m.scan)) continue;
-        update_from_current();
-        if (m.paint_all) {
-          current_ = m.target(current_);
-          paint_all();
-        } else {
-          move_to(m.target(current_));
-        }
-        return true;
-      }
-      if (edit_field(con_, field(current_), trip_field_rules(current_), k) ==
-          EditResult::NotEditing)
-        con_.beep();
+  /// The record follows the field left; Enter in the last field asks what becomes of it.
+  FormStep leave(const Leaving& l) {
+    current_ = l.from;
+    update_from_current();
+    if (l.key.is(key::Enter) && l.from == kFields) return finish();
+    if (l.move == Move::First || l.move == Move::Last) {
+      current_ = l.to;
+      paint_all();
+    } else {
+      move_to(l.to);
     }
+    return FormStep::enter(current_);
   }
 
   void paint(int n, bool current) {
@@ -196,18 +159,18 @@ class ChangeMask {
     }
   }
 
-  /// Enter in the last field: the checks, then the question. False when the mask ends.
-  bool finish() {
+  /// Enter in the last field: the checks, then the question.
+  FormStep finish() {
     if (rec_.BEMERK.blank()) {  // a day with a remark needs no times or readings
       if (number_value(rec_.BIS) < number_value(rec_.VON)) {
         app_.win.show_message(cp("End-Zeit kann nicht kleiner als Anfangs-Zeit sein"));
         move_to(kTimeTo);
-        return true;
+        return FormStep::enter(current_);
       }
       if (number_value(rec_.KME) < number_value(rec_.KMA)) {
         app_.win.show_message(cp("End-Km können nicht kleiner als Anfangs-Km sein"));
         move_to(kKmStart);
-        return true;
+        return FormStep::enter(current_);
       }
     }
     const int answer = app_.win.alert_box(4, cp(" Soll Satz gelöscht werden ?"), 8, 12, 11, 40,
@@ -215,11 +178,11 @@ class ChangeMask {
     if (answer == 2) {
       delete_and_renumber();
       app_.win.win_close(kWindow);
-      return false;
+      return FormStep::close();
     }
     if (answer == 1) save();
     move_to(1);
-    return true;
+    return FormStep::enter(current_);
   }
 
   void save() {

@@ -1,8 +1,10 @@
 #pragma once
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "ui/field_editor.h"
+#include "ui/form.h"
 
 namespace velmor {
 
@@ -36,6 +38,14 @@ inline FieldRules trip_field_rules(int n) {
   return FieldRules{f.digits_only,
                     f.beep_when_full ? FieldRules::Full::StayAndBeep : FieldRules::Full::Stay,
                     FieldRules::Edge::Beep};
+}
+
+/// The twelve fields with their rules, as the form engine runs them.
+inline std::vector<FormField> trip_form_fields() {
+  std::vector<FormField> fields;
+  for (int n = 1; n <= static_cast<int>(kTripFields.size()); ++n)
+    fields.push_back({kTripFields[n - 1].field, trip_field_rules(n)});
+  return fields;
 }
 
 }  // namespace velmor
