@@ -6,6 +6,7 @@
 #include "trips/trip_fields.h"
 #include "ui/busy_file.h"
 #include "ui/field_editor.h"
+#include "ui/form.h"
 #include "ui/palette.h"
 
 namespace velmor {
@@ -166,12 +167,6 @@ bool is_trip_entry_key(Key k) {
   }
 }
 
-/// Keys that move to another field: afterwards the cursor goes to its first column.
-bool moves_field(Key k) {
-  return k.is(key::Enter) || k.is_scan(scan::Home) || k.is_scan(scan::End) || k.is_scan(scan::Up) ||
-         k.is_scan(scan::Down);
-}
-
 }  // namespace
 
 void show_employer_line(App& app) {
@@ -219,7 +214,8 @@ void run_main_screen(App& app, const MainActions& actions) {
           bool done = true;
           if (actions.trip_entry_key)
             done = run_unless_busy(app, [&] { actions.trip_entry_key(app, current_field, *k); });
-          pass_ends = !done || moves_field(*k);
+          // After a move the cursor goes to the first column of the current field.
+          pass_ends = !done || move_of(kFieldMoves, *k).has_value();
         } else {
           con.beep();
         }

@@ -9,6 +9,7 @@
 #include "trips/classification.h"
 #include "trips/trip_fields.h"
 #include "ui/field_editor.h"
+#include "ui/form.h"
 #include "ui/palette.h"
 
 namespace velmor {
@@ -139,9 +140,17 @@ int previous_of(int n) {
   return n == 1 ? kFieldCount : n - 1;
 }
 
+/// The twelve fields as the main screen types in them; the main screen lets through
+/// only keys that edit or move.
+Form trip_form() {
+  return {.fields = trip_form_fields(),
+          .colours = palette::kCurrentTripField,
+          .refused = Refused::Beep};
+}
+
+/// Field n becomes the one typed in.
 void place_cursor(App& app, int n) {
-  set_colours(app.con, palette::kCurrentTripField);
-  app.con.set_cursor(field_of(n).row, field_of(n).col, true);
+  enter_field(app.con, trip_form(), n);
 }
 
 /// Field n in the current field's colours, with the text it shows.
@@ -190,37 +199,35 @@ void TripEntry::repaint_all(App& app, int current) const {
 }
 
 void TripEntry::key(App& app, int& current, Key k) {
-  if (k.is(key::Enter)) {
-    if (commit(app, current, true)) {
-      if (current == kFieldCount) {
-        save(app, current);
-      } else {
-        current = next_of(current);
-        repaint_forward(app, current);
-        committed_[current - 1].clear();
-      }
-    }
-  } else if (k.is_scan(scan::Down)) {
-    if (commit(app, current, true)) {
-      current = next_of(current);
-      repaint_forward(app, current);
-    }
-  } else if (k.is_scan(scan::Up)) {
+  Form form = trip_form();
+  form.leave = [&](const Leaving& l) { return leave(app, current, l); };
+  // Typed characters take the colours of the current field.
+  set_colours(app.con, form.colours);
+  form_key(app.con, form, current, k);
+}
+
+FormStep TripEntry::leave(App& app, int& current, const Leaving& l) {
+  current = l.from;
+  if (l.move == Move::Previous) {
+    // Up leaves a field unchecked.
     commit(app, current, false);
-    current = previous_of(current);
+    current = l.to;
     repaint_backward(app, current);
-  } else if (k.is_scan(scan::Home) || k.is_scan(scan::End)) {
-    if (commit(app, current, true)) {
-      current = k.is_scan(scan::Home) ? 1 : kFieldCount;
-      repaint_all(app, current);
-    }
-  } else {
-    // Typed characters take the colours of the current field.
-    set_colours(app.con, palette::kCurrentTripField);
-    edit_field(app.con, field_of(current), trip_field_rules(current), k);
-    return;
+    return FormStep::enter(current);
   }
-  place_cursor(app, current);
+  if (!commit(app, current, true)) return FormStep::enter(current);
+  if (l.key.is(key::Enter) && current == kFieldCount) {
+    save(app, current);
+    return FormStep::enter(current);
+  }
+  current = l.to;
+  if (l.move == Move::Next) {
+    repaint_forward(app, current);
+    if (l.key.is(key::Enter)) committed_[current - 1].clear();
+  } else {
+    repaint_all(app, current);
+  }
+  return FormStep::enter(current);
 }
 
 bool TripEntry::commit(App& app, int& current, bool with_check) {

@@ -7,6 +7,7 @@
 #include "store/records.h"
 #include "terminal/keys.h"
 #include "trips/main_screen.h"
+#include "ui/form.h"
 #include "ui/mask_context.h"
 
 namespace velmor {
@@ -34,6 +35,8 @@ class TripEntry {
   const ReiseRecord& day() const { return day_; }
 
  private:
+  /// A move key leaves field `l.from`: the field that becomes current.
+  FormStep leave(App& app, int& current, const Leaving& l);
   /// Takes the field being left from the screen and rebuilds the trip record; with
   /// the check, false when the key's own move must not happen.
   bool commit(App& app, int& current, bool with_check);

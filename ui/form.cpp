@@ -28,7 +28,9 @@ void enter_field(Console& con, const Form& form, int n) {
   con.set_cursor(f.row, f.col, true, 7, 8);
 }
 
-FormStep form_key(Console& con, const Form& form, int current, Key k) {
+namespace {
+
+FormStep step_of(Console& con, const Form& form, int current, Key k) {
   if (k.is(key::Esc)) {
     if (form.escape) form.escape();
     return FormStep::close();
@@ -45,21 +47,27 @@ FormStep form_key(Console& con, const Form& form, int current, Key k) {
   return form.refused == Refused::BeepToFieldStart ? FormStep::enter(current) : FormStep::stay();
 }
 
+}  // namespace
+
+bool form_key(Console& con, const Form& form, int& current, Key k) {
+  const FormStep step = step_of(con, form, current, k);
+  switch (step.kind) {
+    case FormStep::Kind::Close:
+      return false;
+    case FormStep::Kind::Enter:
+      current = step.field;
+      enter_field(con, form, current);
+      return true;
+    case FormStep::Kind::Stay:
+      return true;
+  }
+  return true;
+}
+
 void run_form(Console& con, const Form& form, int first) {
-  FormStep step = FormStep::enter(first);
   int current = first;
-  for (;;) {
-    switch (step.kind) {
-      case FormStep::Kind::Close:
-        return;
-      case FormStep::Kind::Enter:
-        current = step.field;
-        enter_field(con, form, current);
-        break;
-      case FormStep::Kind::Stay:
-        break;
-    }
-    step = form_key(con, form, current, con.wait_key());
+  enter_field(con, form, current);
+  while (form_key(con, form, current, con.wait_key())) {
   }
 }
 

@@ -103,11 +103,13 @@ std::vector<FormField> form_fields(const std::array<Row, N>& table) {
 /// first column.
 void enter_field(Console& con, const Form& form, int n);
 
-/// What one key does in field `current`: a move key leaves the field, a key the mask
-/// takes does what it says, an editing key edits, any other is refused.
-FormStep form_key(Console& con, const Form& form, int current, Key k);
+/// One key in field `current`, as run_form takes it: Esc ends the form, a move key
+/// leaves the field, a key the mask takes does what it says, an editing key edits, any
+/// other is refused. Afterwards `current` is the field the cursor waits in; false when
+/// the form has ended.
+bool form_key(Console& con, const Form& form, int& current, Key k);
 
-/// Runs the form from field `first` until a callback closes it.
+/// Runs the form from field `first` until Esc or a callback ends it.
 void run_form(Console& con, const Form& form, int first = 1);
 
 /// The text every field of the form shows, in the order of its fields.
