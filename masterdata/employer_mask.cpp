@@ -9,6 +9,7 @@
 #include "text/cp437.h"
 #include "text/formats.h"
 #include "ui/palette.h"
+#include "ui/shared_records.h"
 
 namespace velmor {
 namespace {
@@ -74,15 +75,9 @@ bool postcode_refused(const AGRecord& row, const EmployerField& left) {
 
 /// After the window has closed, row 3 of the main screen shows the title as the row
 /// buffer holds it, also a blank one.
-void rewrite_heading(App& app) {
-  set_colours(app.con, palette::kScreen);
-  app.con.set_cursor(3, 27);
-  app.con.print(cp("für ") + app.rec.ag.AGTITEL.str());
-}
-
 void close(App& app) {
   app.win.win_close(1);
-  rewrite_heading(app);
+  print_employer_line(app.con, app.rec.ag);
 }
 
 void take_texts(App& app, const Texts& texts) {

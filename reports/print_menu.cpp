@@ -14,6 +14,7 @@
 #include "ui/busy_file.h"
 #include "ui/palette.h"
 #include "ui/period_window.h"
+#include "ui/shared_records.h"
 
 namespace velmor {
 
@@ -146,17 +147,7 @@ int run_report(App& app, MenuState& state, Report report, const PeriodTexts& tex
 void clear_trip_record(ReiseRecord& r) {
   r.NAME.clear();
   r.MJ.clear();
-  r.VON.clear();
-  r.BIS.clear();
-  r.KMA.clear();
-  r.KME.clear();
-  r.ZIEL.clear();
-  r.KUNDE.clear();
-  r.KUNDE1.clear();
-  r.DATUM.clear();
-  r.BEMERK.clear();
-  r.STD = Currency{};
-  r.KM = Currency{};
+  clear_day(r);
 }
 
 std::optional<Report> report_of(Key k) {

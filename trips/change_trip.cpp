@@ -26,43 +26,6 @@ namespace {
 constexpr int kWindow = 4;
 constexpr int kFields = static_cast<int>(kTripFields.size());
 
-/// How a field shows its column of the trip record and how its text sets it.
-struct ColumnAccess {
-  std::string (*shown)(const ReiseRecord&);
-  void (*set)(ReiseRecord&, std::string_view text);
-};
-
-template <auto Member>
-constexpr ColumnAccess text_column() {
-  return {[](const ReiseRecord& r) { return (r.*Member).str(); },
-          [](ReiseRecord& r, std::string_view text) { r.*Member = text; }};
-}
-
-constexpr ColumnAccess kDayColumn{
-    [](const ReiseRecord& r) { return r.TAG.str(); },
-    [](ReiseRecord& r, std::string_view text) { r.TAG = patterned(number_value(text), "0#"); }};
-
-constexpr ColumnAccess kKilometreColumn{
-    [](const ReiseRecord& r) { return plain_number_trimmed(r.KM); },
-    [](ReiseRecord& r, std::string_view text) {
-      r.KM = Currency::from_double(number_value(text));
-    }};
-
-constexpr std::array<ColumnAccess, kFields> kColumns{
-    text_column<&ReiseRecord::MJ>(),
-    text_column<&ReiseRecord::NAME>(),
-    kDayColumn,
-    text_column<&ReiseRecord::VON>(),
-    text_column<&ReiseRecord::BIS>(),
-    kKilometreColumn,
-    text_column<&ReiseRecord::KMA>(),
-    text_column<&ReiseRecord::KME>(),
-    text_column<&ReiseRecord::ZIEL>(),
-    text_column<&ReiseRecord::KUNDE>(),
-    text_column<&ReiseRecord::KUNDE1>(),
-    text_column<&ReiseRecord::BEMERK>(),
-};
-
 constexpr int kTimeTo = 5, kKmDriven = 6, kKmStart = 7, kKmEnd = 8;
 
 class ChangeMask {
@@ -121,7 +84,7 @@ class ChangeMask {
 
   void paint(int n, bool current) {
     set_colours(con_, current ? palette::kField : palette::kChangeWindow);
-    paint_field(con_, field(n), kColumns[n - 1].shown(rec_));
+    paint_field(con_, field(n), kTripFields[n - 1].column.shown(rec_));
   }
 
   void paint_all() {
@@ -146,7 +109,7 @@ class ChangeMask {
       if (n == 3 && is_blank(t))
         rec_.TAG.clear();
       else
-        kColumns[n - 1].set(rec_, t);
+        kTripFields[n - 1].column.set(rec_, t);
     }
     if (!text(kTimeTo).empty())
       rec_.STD = is_blank(text(kTimeTo)) ? Currency() : hours_of_absence(rec_.VON, rec_.BIS);
@@ -155,7 +118,7 @@ class ChangeMask {
       // Field 6 shows the kilometres at once; repainted whole, so that no digits of a
       // longer earlier value stay behind and are taken for part of the new one.
       set_colours(con_, palette::kChangeWindow);
-      paint_field(con_, field(kKmDriven), kColumns[kKmDriven - 1].shown(rec_));
+      paint_field(con_, field(kKmDriven), kTripFields[kKmDriven - 1].column.shown(rec_));
     }
   }
 
@@ -189,7 +152,7 @@ class ChangeMask {
     for (int n = 1; n <= kFields; ++n) {
       con_.set_cursor(field(n).row, field(n).col);
       text(n) = field_text(con_, field(n));
-      kColumns[n - 1].set(rec_, text(n));
+      kTripFields[n - 1].column.set(rec_, text(n));
     }
     rec_.DATUM = datum_from(rec_.MJ, rec_.TAG);
     compute_hours_and_km(rec_, text(kKmDriven));

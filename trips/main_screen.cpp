@@ -8,6 +8,7 @@
 #include "ui/field_editor.h"
 #include "ui/form.h"
 #include "ui/palette.h"
+#include "ui/shared_records.h"
 
 namespace velmor {
 
@@ -177,7 +178,7 @@ void show_employer_line(App& app) {
   // The mask that ran before may have left other colours set.
   set_colours(con, palette::kScreen);
   print_at(con, 3, 27, std::string(50, ' '), true);
-  if (!app.rec.ag.AGTITEL.blank()) print_at(con, 3, 27, cp("für ") + app.rec.ag.AGTITEL.str());
+  if (!app.rec.ag.AGTITEL.blank()) print_employer_line(con, app.rec.ag);
 }
 
 void run_main_screen(App& app, const MainActions& actions) {

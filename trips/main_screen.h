@@ -26,8 +26,8 @@ struct MainActions {
 /// Draws the main screen and runs its input loop until Esc.
 void run_main_screen(App& app, const MainActions& actions);
 
-/// Row 3 from column 27: "für " and AGTITEL of the employer row, in 15 on 1; left as
-/// it is while AGTable is empty. Reads the row into the shared employer record.
+/// Row 3 from column 27: "für " and AGTITEL of the stored employer row, blanked first;
+/// left as it is while AGTable is empty. Reads the row into the shared employer record.
 void show_employer_line(App& app);
 
 }  // namespace velmor

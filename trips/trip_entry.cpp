@@ -11,6 +11,7 @@
 #include "ui/field_editor.h"
 #include "ui/form.h"
 #include "ui/palette.h"
+#include "ui/shared_records.h"
 
 namespace velmor {
 
@@ -20,22 +21,6 @@ constexpr int kFieldCount = 12;
 constexpr int kStartReadingField = 7;
 /// SATZNR has three characters.
 constexpr std::int32_t kMaxTripDays = 999;
-
-using FieldValue = std::string (*)(const ReiseRecord&);
-constexpr std::array<FieldValue, kFieldCount> kFieldValues{
-    [](const ReiseRecord& d) { return d.MJ.str(); },
-    [](const ReiseRecord& d) { return d.NAME.str(); },
-    [](const ReiseRecord& d) { return d.TAG.str(); },
-    [](const ReiseRecord& d) { return d.VON.str(); },
-    [](const ReiseRecord& d) { return d.BIS.str(); },
-    [](const ReiseRecord& d) { return plain_number_trimmed(d.KM); },
-    [](const ReiseRecord& d) { return d.KMA.str(); },
-    [](const ReiseRecord& d) { return d.KME.str(); },
-    [](const ReiseRecord& d) { return d.ZIEL.str(); },
-    [](const ReiseRecord& d) { return d.KUNDE.str(); },
-    [](const ReiseRecord& d) { return d.KUNDE1.str(); },
-    [](const ReiseRecord& d) { return d.BEMERK.str(); },
-};
 
 /// A check made when a field is left forward, and again before a day is saved; the
 /// first that fails decides.
@@ -174,7 +159,7 @@ void print_plain(App& app, const Field& at, std::string_view text) {
 }  // namespace
 
 std::string trip_field_value(const ReiseRecord& day, int n) {
-  return kFieldValues[n - 1](day);
+  return kTripFields[n - 1].column.shown(day);
 }
 
 void TripEntry::paint(App& app, int n, bool current) const {
@@ -274,20 +259,9 @@ bool TripEntry::check_key_fields(App& app, int& current) {
 }
 
 void TripEntry::rebuild() {
-  ReiseRecord& day = day_;
-  const auto& t = committed_;
-  day.MJ = t[0];
-  day.NAME = t[1];
-  day.TAG = patterned(number_value(t[2]), "0#");
-  day.VON = t[3];
-  day.BIS = t[4];
-  day.KMA = t[6];
-  day.KME = t[7];
-  day.ZIEL = t[8];
-  day.KUNDE = t[9];
-  day.KUNDE1 = t[10];
-  day.BEMERK = t[11];
-  compute_hours_and_km(day, t[5]);
+  for (int n = 1; n <= kFieldCount; ++n) kTripFields[n - 1].column.set(day_, committed_[n - 1]);
+  // The kilometres come from the readings when none were typed.
+  compute_hours_and_km(day_, committed_[5]);
 }
 
 void TripEntry::save(App& app, int& current) {
@@ -333,17 +307,7 @@ void TripEntry::save(App& app, int& current) {
   if (number_value(day.KME) > 0) last_end_reading_ = day.KME.str();
 
   // Month/year, name and day stay for the next day of the same employee.
-  day.VON.clear();
-  day.BIS.clear();
-  day.KMA.clear();
-  day.KME.clear();
-  day.ZIEL.clear();
-  day.KUNDE.clear();
-  day.KUNDE1.clear();
-  day.DATUM.clear();
-  day.BEMERK.clear();
-  day.STD = Currency();
-  day.KM = Currency();
+  clear_day(day);
 
   set_colours(app.con, palette::kScreen);
   for (int n = 3; n <= kFieldCount; ++n) {

@@ -26,8 +26,6 @@ class TripEntry {
   /// F7: the last end reading, month/year and day recorded for the employee.
   void last_reading(App& app, int& current_field);
 
-  /// The text field n (1 to 12) showed when it was last left, or empty.
-  const std::string& committed(int n) const { return committed_[n - 1]; }
   /// KME of the last saved day whose end reading was above 0.
   const std::string& last_end_reading() const { return last_end_reading_; }
   /// The day being typed. It is the mask's own: the other masks read their rows into

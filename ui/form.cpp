@@ -71,10 +71,4 @@ void run_form(Console& con, const Form& form, int first) {
   }
 }
 
-std::vector<std::string> form_texts(Console& con, const Form& form) {
-  std::vector<std::string> texts;
-  for (const FormField& f : form.fields) texts.push_back(field_text(con, f.field));
-  return texts;
-}
-
 }  // namespace velmor

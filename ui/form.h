@@ -3,7 +3,6 @@
 #include <functional>
 #include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "terminal/console.h"
@@ -111,8 +110,5 @@ bool form_key(Console& con, const Form& form, int& current, Key k);
 
 /// Runs the form from field `first` until Esc or a callback ends it.
 void run_form(Console& con, const Form& form, int first = 1);
-
-/// The text every field of the form shows, in the order of its fields.
-std::vector<std::string> form_texts(Console& con, const Form& form);
 
 }  // namespace velmor
