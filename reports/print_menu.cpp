@@ -12,7 +12,6 @@
 #include "text/dates.h"
 #include "text/formats.h"
 #include "ui/busy_file.h"
-#include "ui/palette.h"
 #include "ui/period_window.h"
 #include "ui/shared_records.h"
 
@@ -33,14 +32,7 @@ constexpr std::array<WindowText, 6> kTexts{{
 
 // The period start and end as TTMMJJ, the employee's name exactly as stored.
 constexpr int kName = 3;
-constexpr PeriodWindow kMenu{.window = {.row1 = 6,
-                                        .col1 = 13,
-                                        .row2 = 16,
-                                        .col2 = 64,
-                                        .highlight = palette::kPlainHighlight,
-                                        .title = "Drucken"},
-                             .fields = {{{11, 18, 6}, {11, 26, 6}, {11, 34, 25}}},
-                             .texts = kTexts};
+constexpr PeriodWindow kMenu{16, "Drucken", {{{11, 18, 6}, {11, 26, 6}, {11, 34, 25}}}, kTexts};
 
 enum class Report { Statement, TripList, CustomerList };
 

@@ -327,14 +327,8 @@ constexpr std::array<WindowText, 5> kCriteriaTexts{{
     {9, 5, 2, "F2 = Anzeige Kunden       "},
 }};
 
-constexpr PeriodWindow kCriteria{.window = {.row1 = 6,
-                                            .col1 = 13,
-                                            .row2 = 15,
-                                            .col2 = 64,
-                                            .highlight = palette::kPlainHighlight,
-                                            .title = "Anzeigen"},
-                                 .fields = {{{11, 17, 6}, {11, 26, 6}, {11, 35, 25}}},
-                                 .texts = kCriteriaTexts};
+constexpr PeriodWindow kCriteria{
+    15, "Anzeigen", {{{11, 17, 6}, {11, 26, 6}, {11, 35, 25}}}, kCriteriaTexts};
 
 void open_criteria_window(App& app, const PeriodTexts& texts) {
   open_period_window(app, kCriteria, texts);

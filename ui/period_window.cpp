@@ -17,7 +17,12 @@ constexpr FieldRules kNameRules{false, FieldRules::Full::Wrap, FieldRules::Edge:
 }  // namespace
 
 void open_period_window(App& app, const PeriodWindow& w, const PeriodTexts& shown) {
-  app.win.win_open(kWindow, w.window);
+  app.win.win_open(kWindow, {.row1 = 6,
+                             .col1 = 13,
+                             .row2 = w.last_row,
+                             .col2 = 64,
+                             .highlight = palette::kPlainHighlight,
+                             .title = w.title});
   for (const WindowText& t : w.texts) {
     app.win.win_locate(t.row, t.col);
     app.win.win_print(t.mode, cp(t.text));

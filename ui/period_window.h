@@ -22,8 +22,11 @@ struct WindowText {
   std::string_view text;
 };
 
+/// Both stand in one place, opened as window 1 from row 6 and column 13 to column 64;
+/// they differ in their height, title, texts and fields.
 struct PeriodWindow {
-  WindowSpec window;            ///< opened as window 1
+  int last_row;  ///< of the window's inner area
+  std::string_view title;
   std::array<Field, 3> fields;  ///< period start, period end, name
   std::span<const WindowText> texts;
 };
