@@ -17,42 +17,17 @@ struct EmployeeField {
   FormField form;
   std::string_view label;
   TextColumn<ANRecord> column;
-  bool postcode;  ///< digits only, and five of them
   std::string_view blank_message;
 };
 
 constexpr int kFieldCount = 6;
 constexpr std::array<EmployeeField, kFieldCount> kFields{{
-    {{{9, 30, 25}, kTextRules},
-     "Name     :",
-     text_column<&ANRecord::ANNAME>(),
-     false,
-     "Name eingeben"},
-    {{{11, 30, 25}, kTextRules},
-     "Strasse  :",
-     text_column<&ANRecord::ANSTRASSE>(),
-     false,
-     "Straße eingeben"},
-    {{{13, 30, 5}, kPostcodeRules},
-     "Plz      :",
-     text_column<&ANRecord::ANPLZ>(),
-     true,
-     "Plz eingeben"},
-    {{{15, 30, 25}, kTextRules},
-     "Ort      :",
-     text_column<&ANRecord::ANORT>(),
-     false,
-     "Ort eingeben"},
-    {{{17, 30, 25}, kTextRules},
-     "Finanzamt:",
-     text_column<&ANRecord::ANFIAMT>(),
-     false,
-     "Finanzamt eingeben"},
-    {{{19, 30, 5}, kPostcodeRules},
-     "Plz      :",
-     text_column<&ANRecord::ANFIPLZ>(),
-     true,
-     "Plz eingeben"},
+    {text_field(9, 25), "Name     :", text_column<&ANRecord::ANNAME>(), "Name eingeben"},
+    {text_field(11, 25), "Strasse  :", text_column<&ANRecord::ANSTRASSE>(), "Straße eingeben"},
+    {postcode_field(13), "Plz      :", text_column<&ANRecord::ANPLZ>(), "Plz eingeben"},
+    {text_field(15, 25), "Ort      :", text_column<&ANRecord::ANORT>(), "Ort eingeben"},
+    {text_field(17, 25), "Finanzamt:", text_column<&ANRecord::ANFIAMT>(), "Finanzamt eingeben"},
+    {postcode_field(19), "Plz      :", text_column<&ANRecord::ANFIPLZ>(), "Plz eingeben"},
 }};
 
 // The fields stand on one black band, rows 9 to 19, columns 30 to 54.
@@ -70,6 +45,9 @@ class EmployeeMask {
   void blank_fields();
   void show_current_row();
   void page(bool forward);
+  /// PgUp and PgDn page through the stored employees.
+  std::optional<FormStep> page_key(int current, Key k);
+  void close();
   /// Reads field n back from the screen into the row buffer; checked, a failed check
   /// is reported and makes field n current. False when it failed.
   bool leave(int n, bool checked);
@@ -161,9 +139,10 @@ bool EmployeeMask::leave(int n, bool checked) {
   for (int i = 0; i < kFieldCount; ++i) kFields[i].column.set(app_.rec.an, texts_[i]);
   if (!checked) return true;
   std::string_view text = f.column.get(app_.rec.an);
-  std::string_view failure = is_blank(text)                       ? f.blank_message
-                             : f.postcode && contains_blank(text) ? "Postleitzahl muß 5stellig sein"
-                                                                  : "";
+  std::string_view failure = is_blank(text) ? f.blank_message
+                             : is_postcode(f.form) && contains_blank(text)
+                                 ? "Postleitzahl muß 5stellig sein"
+                                 : "";
   if (failure.empty()) return true;
   app_.win.show_message(cp(failure));
   current_ = n;
@@ -227,22 +206,25 @@ FormStep EmployeeMask::leave_field(const Leaving& l) {
   return FormStep::enter(current_);
 }
 
+std::optional<FormStep> EmployeeMask::page_key(int current, Key k) {
+  if (!k.is_scan(scan::PgUp) && !k.is_scan(scan::PgDn)) return std::nullopt;
+  current_ = current;
+  page(k.is_scan(scan::PgDn));
+  return FormStep::enter(current_);
+}
+
+void EmployeeMask::close() {
+  app_.win.win_close(1);
+  set_colours(con_, palette::kScreen);
+}
+
 void EmployeeMask::run() {
   open_window();
   run_form(con_, {.fields = form_fields(kFields),
                   .colours = palette::kField,
                   .leave = [this](const Leaving& l) { return leave_field(l); },
-                  .escape =
-                      [this] {
-                        app_.win.win_close(1);
-                        set_colours(con_, palette::kScreen);
-                      },
-                  .key = [this](int current, Key k) -> std::optional<FormStep> {
-                    if (!k.is_scan(scan::PgUp) && !k.is_scan(scan::PgDn)) return std::nullopt;
-                    current_ = current;
-                    page(k.is_scan(scan::PgDn));
-                    return FormStep::enter(current_);
-                  }});
+                  .escape = [this] { close(); },
+                  .key = [this](int current, Key k) { return page_key(current, k); }});
 }
 
 }  // namespace

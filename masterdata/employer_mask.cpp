@@ -18,21 +18,20 @@ struct EmployerField {
   FormField form;
   std::string_view label;
   TextColumn<AGRecord> column;
-  bool postcode;
 };
 
 // The mask shows the street before the postcode; the columns are taken by name.
 constexpr int kFieldCount = 9;
 constexpr std::array<EmployerField, kFieldCount> kFields{{
-    {{{5, 30, 6}, kTextRules}, "Anrede   :", text_column<&AGRecord::AGANREDE>(), false},
-    {{{7, 30, 25}, kTextRules}, "Titel    :", text_column<&AGRecord::AGTITEL>(), false},
-    {{{9, 30, 25}, kTextRules}, "Zusatz   :", text_column<&AGRecord::AGZUSATZ>(), false},
-    {{{11, 30, 25}, kTextRules}, "Name     :", text_column<&AGRecord::AGNAME>(), false},
-    {{{13, 30, 25}, kTextRules}, "Strasse  :", text_column<&AGRecord::AGSTRASSE>(), false},
-    {{{15, 30, 5}, kPostcodeRules}, "Plz      :", text_column<&AGRecord::AGPLZ>(), true},
-    {{{17, 30, 25}, kTextRules}, "Ort      :", text_column<&AGRecord::AGORT>(), false},
-    {{{19, 30, 25}, kTextRules}, "Finanzamt:", text_column<&AGRecord::AGFIAMT>(), false},
-    {{{21, 30, 5}, kPostcodeRules}, "Plz      :", text_column<&AGRecord::AGFIPLZ>(), true},
+    {text_field(5, 6), "Anrede   :", text_column<&AGRecord::AGANREDE>()},
+    {text_field(7, 25), "Titel    :", text_column<&AGRecord::AGTITEL>()},
+    {text_field(9, 25), "Zusatz   :", text_column<&AGRecord::AGZUSATZ>()},
+    {text_field(11, 25), "Name     :", text_column<&AGRecord::AGNAME>()},
+    {text_field(13, 25), "Strasse  :", text_column<&AGRecord::AGSTRASSE>()},
+    {postcode_field(15), "Plz      :", text_column<&AGRecord::AGPLZ>()},
+    {text_field(17, 25), "Ort      :", text_column<&AGRecord::AGORT>()},
+    {text_field(19, 25), "Finanzamt:", text_column<&AGRecord::AGFIAMT>()},
+    {postcode_field(21), "Plz      :", text_column<&AGRecord::AGFIPLZ>()},
 }};
 
 // The window's inner area starts at screen row 4, column 17; the fields stand on a black band.
@@ -69,7 +68,7 @@ Texts show_stored_row(App& app) {
 
 /// Either both postcodes are empty, or the one whose field is left has five digits.
 bool postcode_refused(const AGRecord& row, const EmployerField& left) {
-  if (!left.postcode || (row.AGPLZ.blank() && row.AGFIPLZ.blank())) return false;
+  if (!is_postcode(left.form) || (row.AGPLZ.blank() && row.AGFIPLZ.blank())) return false;
   return contains_blank(left.column.get(row));
 }
 

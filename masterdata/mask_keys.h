@@ -20,6 +20,17 @@ inline constexpr FieldRules kTextRules{false, FieldRules::Full::StayAndBeep,
 inline constexpr FieldRules kPostcodeRules{true, FieldRules::Full::Stay,
                                            FieldRules::Edge::BeepToFirst};
 
+/// An address field at column 30: a text field, or a postcode of five characters.
+constexpr FormField text_field(int row, int len) {
+  return {{row, 30, len}, kTextRules};
+}
+constexpr FormField postcode_field(int row) {
+  return {{row, 30, 5}, kPostcodeRules};
+}
+constexpr bool is_postcode(const FormField& f) {
+  return f.rules.digits_only;
+}
+
 /// The one row of a table that holds at most one, read into the shared record; an
 /// empty table gets a row as the record starts (blanks and zeros), which stays even when
 /// the mask is left with Esc. True when a stored row was read.
