@@ -54,15 +54,14 @@ class ChangeMask {
 
   /// The input loop, until Esc or a deletion.
   void run() {
-    run_form(con_, {.fields = trip_form_fields(),
-                    .colours = palette::kField,
-                    .leave = [this](const Leaving& l) { return leave(l); },
-                    .escape =
-                        [this] {
-                          app_.store.move_first(Table::Reise);
-                          app_.win.win_close(kWindow);
-                        },
-                    .refused = Refused::Beep});
+    Form form = trip_form();
+    form.colours = palette::kField;
+    form.leave = [this](const Leaving& l) { return leave(l); };
+    form.escape = [this] {
+      app_.store.move_first(Table::Reise);
+      app_.win.win_close(kWindow);
+    };
+    run_form(con_, form);
   }
 
  private:

@@ -198,11 +198,9 @@ void run_main_screen(App& app, const MainActions& actions) {
     // No poll here: in the ordered input a poll takes a waiting press, and the click
     // it began would be lost before the legend is looked at.
     con.mouse_limit(kLegendRow1, kLegendCol1, kLegendRow2, kLegendCol2);
-    set_colours(con, palette::kCurrentTripField);
     if (current_field > 12) current_field = 1;
     if (current_field < 1) current_field = 12;
-    const Field& field = kTripFields[current_field - 1].field;
-    con.set_cursor(field.row, field.col, true, 7, 8);
+    enter_field(con, trip_form(), current_field);
 
     bool pass_ends = false;
     while (!pass_ends) {

@@ -125,14 +125,6 @@ int previous_of(int n) {
   return n == 1 ? kFieldCount : n - 1;
 }
 
-/// The twelve fields as the main screen types in them; the main screen lets through
-/// only keys that edit or move.
-Form trip_form() {
-  return {.fields = trip_form_fields(),
-          .colours = palette::kCurrentTripField,
-          .refused = Refused::Beep};
-}
-
 /// Field n becomes the one typed in.
 void place_cursor(App& app, int n) {
   enter_field(app.con, trip_form(), n);

@@ -8,6 +8,7 @@
 #include "text/formats.h"
 #include "ui/field_editor.h"
 #include "ui/form.h"
+#include "ui/palette.h"
 
 namespace velmor {
 
@@ -68,12 +69,13 @@ inline FieldRules trip_field_rules(int n) {
                     FieldRules::Edge::Beep};
 }
 
-/// The twelve fields with their rules, as the form engine runs them.
-inline std::vector<FormField> trip_form_fields() {
-  std::vector<FormField> fields;
+/// The twelve fields as the main screen types in them; the main screen lets through
+/// only keys that edit or move. The change mask runs the same fields in its own colours.
+inline Form trip_form() {
+  Form form{.colours = palette::kCurrentTripField, .refused = Refused::Beep};
   for (int n = 1; n <= static_cast<int>(kTripFields.size()); ++n)
-    fields.push_back({kTripFields[n - 1].field, trip_field_rules(n)});
-  return fields;
+    form.fields.push_back({kTripFields[n - 1].field, trip_field_rules(n)});
+  return form;
 }
 
 }  // namespace velmor
