@@ -60,7 +60,8 @@ struct Windows::Impl {
   struct Window {
     int handle = 0;
     int row1 = 0, col1 = 0, row2 = 0, col2 = 0;  // the inner area
-    int text_fg = 0, text_bg = 0, frame_fg = 0, frame_bg = 0, highlight = 0;  // set on opening
+    // The colours are the WindowSpec's, given when the window opens.
+    int text_fg = 0, text_bg = 0, frame_fg = 0, frame_bg = 0, highlight = 0;
     int border = 1;
     int text_row = 1, text_col = 1;
     std::vector<Cell> under_frame;  // rows row1-1..row2+1, columns col1-1..col2+1
