@@ -8,8 +8,8 @@
 #include "masterdata/masks.h"
 #include "text/cp437.h"
 #include "text/formats.h"
+#include "ui/employer_line.h"
 #include "ui/palette.h"
-#include "ui/shared_records.h"
 
 namespace velmor {
 namespace {

@@ -13,7 +13,6 @@
 #include "text/formats.h"
 #include "ui/busy_file.h"
 #include "ui/period_window.h"
-#include "ui/shared_records.h"
 
 namespace velmor {
 

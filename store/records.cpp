@@ -14,4 +14,18 @@ std::string record_number_text(int number) {
   return right_aligned(std::to_string(number), 3);
 }
 
+void clear_day(ReiseRecord& day) {
+  day.VON.clear();
+  day.BIS.clear();
+  day.KMA.clear();
+  day.KME.clear();
+  day.ZIEL.clear();
+  day.KUNDE.clear();
+  day.KUNDE1.clear();
+  day.DATUM.clear();
+  day.BEMERK.clear();
+  day.STD = Currency();
+  day.KM = Currency();
+}
+
 }  // namespace velmor

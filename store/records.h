@@ -109,6 +109,10 @@ struct ReiseRecord {
 /// std::out_of_range beyond, which three characters cannot hold).
 std::string record_number_text(int number);
 
+/// Blanks what a day was typed with and what was worked out from it. Its month/year,
+/// name and day stay, and so do its number, allowance and kind.
+void clear_day(ReiseRecord& day);
+
 /// The four shared current records: what one mask leaves here the next one finds.
 struct Records {
   AGRecord ag;

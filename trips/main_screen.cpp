@@ -5,10 +5,10 @@
 #include "text/cp437.h"
 #include "trips/trip_fields.h"
 #include "ui/busy_file.h"
+#include "ui/employer_line.h"
 #include "ui/field_editor.h"
 #include "ui/form.h"
 #include "ui/palette.h"
-#include "ui/shared_records.h"
 
 namespace velmor {
 

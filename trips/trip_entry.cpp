@@ -11,7 +11,6 @@
 #include "ui/field_editor.h"
 #include "ui/form.h"
 #include "ui/palette.h"
-#include "ui/shared_records.h"
 
 namespace velmor {
 
