@@ -33,4 +33,10 @@ bool shown_anywhere(const PtySession& s, std::string_view text) {
   return false;
 }
 
+std::string all_rows(const PtySession& s) {
+  std::string rows;
+  for (int r = 1; r <= s.rows(); ++r) rows += s.row_text(r);
+  return rows;
+}
+
 }  // namespace velmor::testing

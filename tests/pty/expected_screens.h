@@ -16,4 +16,7 @@ bool on_main_screen(const PtySession& s);
 /// The text stands on some row of the screen.
 bool shown_anywhere(const PtySession& s, std::string_view text);
 
+/// Every row of the screen, one after the other, UTF-8.
+std::string all_rows(const PtySession& s);
+
 }  // namespace velmor::testing

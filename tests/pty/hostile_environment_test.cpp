@@ -225,8 +225,7 @@ TEST(HostileEnvironment, ADirectoryMadeReadOnlyWhileRunningFailsTheSaveWithAMess
   s.key(TermKey::Enter);
   EXPECT_EQ(s.wait_exit(), 1);
   EXPECT_FALSE(s.mouse_reporting());
-  std::string shown;
-  for (int r = 1; r <= s.rows(); ++r) shown += s.row_text(r);
+  const std::string shown = all_rows(s);
   EXPECT_EQ(shown.rfind("Speicherfehler: INSERT INTO \"ReiseTable\": attempt to write a readonly "
                         "database",
                         0),

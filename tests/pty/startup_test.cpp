@@ -27,12 +27,6 @@ bool cleared_in_grey_on_black(const PtySession& s) {
   return true;
 }
 
-bool message_shown(const PtySession& s, std::string_view text) {
-  for (int r = 1; r <= s.rows(); ++r)
-    if (s.row_text(r).find(text) != std::string::npos) return true;
-  return false;
-}
-
 TEST(Startup, MainScreenCellForCellOnAFreshDatabase) {
   PtySession s;
   start_on_main_screen(s);
@@ -72,7 +66,7 @@ TEST(Startup, NoDataMessageByKeyAndByClickThenTheScreenExactlyBack) {
   };
   for (std::size_t i = 0; i < std::size(ways); ++i) {
     ways[i]();
-    ASSERT_TRUE(s.wait_for([&] { return message_shown(s, "Noch keine Daten vorhanden"); }))
+    ASSERT_TRUE(s.wait_for([&] { return shown_anywhere(s, "Noch keine Daten vorhanden"); }))
         << "way " << i << s.dump();
     s.key(TermKey::Enter);
     ASSERT_TRUE(s.wait_for_screen(before)) << "way " << i << s.dump();
@@ -231,14 +225,13 @@ TEST(Startup, AStorageErrorWhileRunningIsSaidAndEndsWithStatusOne) {
   write_damaged_database(s.file("VELMOR.DAT"), "index");
   s.start();
   ASSERT_TRUE(s.wait_for([&] {
-    return message_shown(s, "Speicherfehler: Daten nicht gespeichert");
+    return shown_anywhere(s, "Speicherfehler: Daten nicht gespeichert");
   })) << s.dump();
   s.key(TermKey::Enter);
   EXPECT_EQ(s.wait_exit(), 1);
   // The terminal restored, the screen cleared, then one line with SQLite's reason.
   EXPECT_FALSE(s.mouse_reporting());
-  std::string shown;
-  for (int r = 1; r <= s.rows(); ++r) shown += s.row_text(r);
+  const std::string shown = all_rows(s);
   EXPECT_EQ(shown.rfind("Speicherfehler: ", 0), 0u) << s.dump();
   EXPECT_NE(shown.find("malformed"), std::string::npos) << s.dump();
   EXPECT_EQ(shown.find("│"), std::string::npos) << s.dump();
@@ -277,7 +270,7 @@ TEST(Startup, TheSameScreenThroughOtherTerminalDescriptions) {
     s.start();
     EXPECT_TRUE(s.wait_for_screen(expected_main_screen())) << term << s.dump();
     s.click(7, 52);
-    EXPECT_TRUE(s.wait_for([&] { return message_shown(s, "Noch keine Daten vorhanden"); }))
+    EXPECT_TRUE(s.wait_for([&] { return shown_anywhere(s, "Noch keine Daten vorhanden"); }))
         << term << s.dump();
     s.key(TermKey::Enter);
     EXPECT_TRUE(s.wait_for_screen(expected_main_screen())) << term << s.dump();
