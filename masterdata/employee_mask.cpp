@@ -16,18 +16,18 @@ namespace {
 struct EmployeeField {
   FormField form;
   std::string_view label;
-  TextColumn<ANRecord> column;
+  TextMember<ANRecord> column;
   std::string_view blank_message;
 };
 
 constexpr int kFieldCount = 6;
 constexpr std::array<EmployeeField, kFieldCount> kFields{{
-    {text_field(9, 25), "Name     :", text_column<&ANRecord::ANNAME>(), "Name eingeben"},
-    {text_field(11, 25), "Strasse  :", text_column<&ANRecord::ANSTRASSE>(), "Straße eingeben"},
-    {postcode_field(13), "Plz      :", text_column<&ANRecord::ANPLZ>(), "Plz eingeben"},
-    {text_field(15, 25), "Ort      :", text_column<&ANRecord::ANORT>(), "Ort eingeben"},
-    {text_field(17, 25), "Finanzamt:", text_column<&ANRecord::ANFIAMT>(), "Finanzamt eingeben"},
-    {postcode_field(19), "Plz      :", text_column<&ANRecord::ANFIPLZ>(), "Plz eingeben"},
+    {text_field(9, 25), "Name     :", text_member<&ANRecord::ANNAME>(), "Name eingeben"},
+    {text_field(11, 25), "Strasse  :", text_member<&ANRecord::ANSTRASSE>(), "Straße eingeben"},
+    {postcode_field(13), "Plz      :", text_member<&ANRecord::ANPLZ>(), "Plz eingeben"},
+    {text_field(15, 25), "Ort      :", text_member<&ANRecord::ANORT>(), "Ort eingeben"},
+    {text_field(17, 25), "Finanzamt:", text_member<&ANRecord::ANFIAMT>(), "Finanzamt eingeben"},
+    {postcode_field(19), "Plz      :", text_member<&ANRecord::ANFIPLZ>(), "Plz eingeben"},
 }};
 
 // The fields stand on one black band, rows 9 to 19, columns 30 to 54.

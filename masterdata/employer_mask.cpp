@@ -17,21 +17,21 @@ namespace {
 struct EmployerField {
   FormField form;
   std::string_view label;
-  TextColumn<AGRecord> column;
+  TextMember<AGRecord> column;
 };
 
 // The mask shows the street before the postcode; the columns are taken by name.
 constexpr int kFieldCount = 9;
 constexpr std::array<EmployerField, kFieldCount> kFields{{
-    {text_field(5, 6), "Anrede   :", text_column<&AGRecord::AGANREDE>()},
-    {text_field(7, 25), "Titel    :", text_column<&AGRecord::AGTITEL>()},
-    {text_field(9, 25), "Zusatz   :", text_column<&AGRecord::AGZUSATZ>()},
-    {text_field(11, 25), "Name     :", text_column<&AGRecord::AGNAME>()},
-    {text_field(13, 25), "Strasse  :", text_column<&AGRecord::AGSTRASSE>()},
-    {postcode_field(15), "Plz      :", text_column<&AGRecord::AGPLZ>()},
-    {text_field(17, 25), "Ort      :", text_column<&AGRecord::AGORT>()},
-    {text_field(19, 25), "Finanzamt:", text_column<&AGRecord::AGFIAMT>()},
-    {postcode_field(21), "Plz      :", text_column<&AGRecord::AGFIPLZ>()},
+    {text_field(5, 6), "Anrede   :", text_member<&AGRecord::AGANREDE>()},
+    {text_field(7, 25), "Titel    :", text_member<&AGRecord::AGTITEL>()},
+    {text_field(9, 25), "Zusatz   :", text_member<&AGRecord::AGZUSATZ>()},
+    {text_field(11, 25), "Name     :", text_member<&AGRecord::AGNAME>()},
+    {text_field(13, 25), "Strasse  :", text_member<&AGRecord::AGSTRASSE>()},
+    {postcode_field(15), "Plz      :", text_member<&AGRecord::AGPLZ>()},
+    {text_field(17, 25), "Ort      :", text_member<&AGRecord::AGORT>()},
+    {text_field(19, 25), "Finanzamt:", text_member<&AGRecord::AGFIAMT>()},
+    {postcode_field(21), "Plz      :", text_member<&AGRecord::AGFIPLZ>()},
 }};
 
 // The window's inner area starts at screen row 4, column 17; the fields stand on a black band.

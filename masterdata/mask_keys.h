@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/record_columns.h"
 #include "store/store.h"
 #include "terminal/keys.h"
 #include "ui/field_editor.h"
@@ -11,7 +12,7 @@
 namespace velmor {
 
 // What the rate, employee and employer masks share: the editing rules of their fields,
-// the one row of a table, and the columns their fields show.
+// the one row of a table, and the texts their fields show.
 
 /// Text fields of the address masks: a field typed full keeps the cursor on its last column.
 inline constexpr FieldRules kTextRules{false, FieldRules::Full::StayAndBeep,
@@ -52,28 +53,6 @@ std::array<std::string, N> shown_texts(Console& con, const std::array<MaskField,
   std::array<std::string, N> texts;
   for (std::size_t i = 0; i < N; ++i) texts[i] = field_text(con, fields[i].form.field);
   return texts;
-}
-
-/// A text column of a record, read and written by name (the masks map fields to columns).
-template <class Record>
-struct TextColumn {
-  std::string_view (*get)(const Record&);
-  void (*set)(Record&, std::string_view);
-};
-
-template <class T>
-struct MemberOf;
-template <class Record, class T>
-struct MemberOf<T Record::*> {
-  using record = Record;
-};
-
-/// text_column<&ANRecord::ANNAME>(): the column's text, and assigning a text to it.
-template <auto Member>
-constexpr auto text_column() {
-  using Record = typename MemberOf<decltype(Member)>::record;
-  return TextColumn<Record>{[](const Record& r) { return (r.*Member).view(); },
-                            [](Record& r, std::string_view text) { (r.*Member) = text; }};
 }
 
 }  // namespace velmor

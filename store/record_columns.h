@@ -73,6 +73,22 @@ constexpr std::size_t member_count() {
 
 }  // namespace column_detail
 
+/// A text member of record R, read and written through plain functions: what a column
+/// and a mask's field are made of.
+template <class R>
+struct TextMember {
+  std::string_view (*get)(const R&);
+  void (*set)(R&, std::string_view);
+};
+
+/// text_member<&ANRecord::ANNAME>(): the member's text, and assigning a text to it.
+template <auto M>
+constexpr auto text_member() {
+  using R = decltype(column_detail::record_of(M));
+  return TextMember<R>{[](const R& r) { return (r.*M).view(); },
+                       [](R& r, std::string_view text) { (r.*M).assign(text); }};
+}
+
 /// The column of member M, named as the member is.
 template <auto M>
 constexpr auto column(const char* name) {
@@ -81,8 +97,8 @@ constexpr auto column(const char* name) {
   Column<R> c{name, ColumnKind::Text, 0};
   if constexpr (column_detail::is_fixed_text<T>::value) {
     c.width = T::width;
-    c.text = [](const R& r) { return (r.*M).view(); };
-    c.set_text = [](R& r, std::string_view text) { (r.*M).assign(text); };
+    c.text = text_member<M>().get;
+    c.set_text = text_member<M>().set;
   } else if constexpr (std::is_same_v<T, Currency>) {
     c.kind = ColumnKind::Amount;
     c.number = [](const R& r) { return (r.*M).ticks(); };
