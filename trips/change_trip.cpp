@@ -82,8 +82,7 @@ class ChangeMask {
   }
 
   void paint(int n, bool current) {
-    set_colours(con_, current ? palette::kField : palette::kChangeWindow);
-    paint_field(con_, field(n), kTripFields[n - 1].column.shown(rec_));
+    paint_trip_field(con_, rec_, n, current ? palette::kField : palette::kChangeWindow);
   }
 
   void paint_all() {
@@ -116,8 +115,7 @@ class ChangeMask {
       rec_.KM = Currency::from_double(number_value(rec_.KME) - number_value(rec_.KMA));
       // Field 6 shows the kilometres at once; repainted whole, so that no digits of a
       // longer earlier value stay behind and are taken for part of the new one.
-      set_colours(con_, palette::kChangeWindow);
-      paint_field(con_, field(kKmDriven), kTripFields[kKmDriven - 1].column.shown(rec_));
+      paint_trip_field(con_, rec_, kKmDriven, palette::kChangeWindow);
     }
   }
 

@@ -154,8 +154,7 @@ std::string trip_field_value(const ReiseRecord& day, int n) {
 }
 
 void TripEntry::paint(App& app, int n, bool current) const {
-  set_colours(app.con, current ? palette::kCurrentTripField : palette::kScreen);
-  paint_field(app.con, field_of(n), trip_field_value(day_, n));
+  paint_trip_field(app.con, day_, n, current ? palette::kCurrentTripField : palette::kScreen);
 }
 
 void TripEntry::repaint_forward(App& app, int n) const {

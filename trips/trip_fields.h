@@ -61,6 +61,13 @@ inline constexpr std::array<TripField, 12> kTripFields{{
     {{24, 18, 20}, "Bemerkung   :", false, true, trip_text_column<&ReiseRecord::BEMERK>()},
 }};
 
+/// Trip field n (1 to 12) blanked and showing its column of the day, in these colours:
+/// how both trip masks mark the current field and unmark the one left.
+inline void paint_trip_field(Console& con, const ReiseRecord& day, int n, Colours colours) {
+  set_colours(con, colours);
+  paint_field(con, kTripFields[n - 1].field, kTripFields[n - 1].column.shown(day));
+}
+
 /// The editing rules of trip field n (1 to 12).
 inline FieldRules trip_field_rules(int n) {
   const TripField& f = kTripFields[n - 1];
