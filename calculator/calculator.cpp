@@ -150,7 +150,7 @@ class Calculator {
         con_.print(text_);
         break;
       case Action::Clear:
-        text_ = " ";
+        text_.assign(1, ' ');  // not = " ": a false -Wrestrict of GCC 12 at -O3 (its bug 105329)
         clear_display();
         con_.set_cursor(kDisplayRow, kInputEnd, true);
         break;

@@ -25,6 +25,14 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
   return out;
 }
 
+// Appended to, not concatenated: GCC 12 at -O3 warns falsely (-Wrestrict, its bug 105329)
+// on a one-character literal put before a temporary string.
+std::string parenthesised(const std::string& list) {
+  std::string text(1, '(');
+  text += list;
+  return text += ')';
+}
+
 OrderSql order_sql(const std::string& table, const IndexDef* index, const std::string& columns) {
   // The rowid ends every order: it is insertion order, and it makes every step well defined.
   std::vector<std::string> key;
@@ -41,8 +49,8 @@ OrderSql order_sql(const std::string& table, const IndexDef* index, const std::s
       "SELECT " + joined(key_and_rowid, ", ") + ", " + columns + " FROM " + table;
   const std::string ascending = " ORDER BY " + joined(key_and_rowid, ", ") + " LIMIT 1";
   const std::string backwards = " ORDER BY " + joined(descending, ", ") + " LIMIT 1";
-  const std::string row = "(" + joined(key_and_rowid, ", ") + ")";
-  const std::string place = "(" + joined(params, ", ") + ")";
+  const std::string row = parenthesised(joined(key_and_rowid, ", "));
+  const std::string place = parenthesised(joined(params, ", "));
 
   OrderSql sql;
   sql.index = index;

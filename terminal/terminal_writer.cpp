@@ -77,7 +77,8 @@ void append_merged(std::string& out, const std::string* parts, int n) {
     std::string_view part = parts[i];
     if (collecting) {
       if (auto more = sgr_params(part)) {
-        if (params.empty()) params = "0";
+        if (params.empty())
+          params += '0';  // not = "0": a false -Wrestrict of GCC 12 at -O3 (its bug 105329)
         params += ';';
         params += more->empty() ? std::string_view("0") : *more;
         continue;

@@ -57,14 +57,18 @@ std::uint64_t magnitude_of(std::int64_t value) {
 
 }  // namespace
 
+// The sign is appended to, not the digits inserted after it: GCC 12 at -O3 warns falsely
+// (-Wrestrict, its bug 105329) on a literal put before a temporary string.
 std::string plain_number(std::int64_t value) {
-  return (value < 0 ? "-" : " ") + digits_of(magnitude_of(value));
+  std::string text(1, value < 0 ? '-' : ' ');
+  return text += digits_of(magnitude_of(value));
 }
 
 std::string plain_number(Currency value) {
   const std::uint64_t magnitude = magnitude_of(value.ticks());
   const auto scale = static_cast<std::uint64_t>(Currency::kScale);
-  std::string text = (value.ticks() < 0 ? "-" : " ") + digits_of(magnitude / scale);
+  std::string text(1, value.ticks() < 0 ? '-' : ' ');
+  text += digits_of(magnitude / scale);
   if (const std::uint64_t fraction = magnitude % scale; fraction != 0) {
     std::string fraction_digits = std::to_string(fraction + scale).substr(1);  // four digits
     while (fraction_digits.back() == '0') fraction_digits.pop_back();

@@ -148,7 +148,9 @@ struct Windows::Impl {
   }
 
   void draw_title(const Window& w, std::string_view title) {
-    std::string shown = " " + std::string(title) + " ";
+    std::string shown(1, ' ');  // appended to: "x" + string is a false -Wrestrict of GCC 12
+    shown += title;
+    shown += ' ';
     int len = static_cast<int>(title.size());
     int col = w.col1;
     if (len + 2 < w.width()) {
