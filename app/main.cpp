@@ -1,11 +1,35 @@
 // velmor: business-travel days, their allowances and the papers for the tax office.
 #include <csignal>
+#include <cstdio>
 
 #include "app/actions.h"
+#include "app/command_line.h"
 #include "app/program.h"
 #include "reports/file_printer.h"
 
-int main() {
+int main(int argc, char** argv) {
+  using velmor::CommandLine;
+  const CommandLine line = velmor::parse_command_line({argv + (argc > 0 ? 1 : 0), argv + argc});
+  switch (line.action) {
+    case CommandLine::Action::ShowHelp:
+      std::fputs(velmor::usage_text().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : velmor::kExitFault;
+    case CommandLine::Action::ShowVersion:
+      std::fputs(velmor::version_text().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : velmor::kExitFault;
+    case CommandLine::Action::Refused:
+      std::fprintf(stderr, "%s\n%s\n", line.fault.c_str(), velmor::usage_hint().c_str());
+      return velmor::kExitUsage;
+    case CommandLine::Action::Run:
+      break;
+  }
+  if (!line.directory.empty()) {
+    if (const std::string fault = velmor::enter_directory(line.directory); !fault.empty()) {
+      std::fprintf(stderr, "%s\n", fault.c_str());
+      return velmor::kExitFault;
+    }
+  }
+
   // A printer that went away (a pipe without its reader) and a VELMOR.PRN grown to the
   // file-size limit make a write fail, which is the printer's fault; by default either
   // would end the program at once, without giving the terminal back.

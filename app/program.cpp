@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,9 +18,17 @@ namespace velmor {
 namespace {
 
 constexpr int kFailure = 1;
+constexpr char kDatabaseFile[] = "VELMOR.DAT";
 
 void say(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+/// The file in the current directory, by its full path where the directory has one still.
+std::string full_path(const char* name) {
+  std::error_code error;
+  const std::filesystem::path directory = std::filesystem::current_path(error);
+  return error ? name : (directory / name).string();
 }
 
 /// VELMOR.DAT opened, or the lines that say why not.
@@ -32,7 +41,7 @@ struct Opening {
 Opening open_store() {
   Opening opening;
   try {
-    opening.store = Store::open_database();
+    opening.store = Store::open_database(kDatabaseFile);
   } catch (const StoreUnavailable& e) {
     const std::string message = "Isam ist nicht geladen";
     opening.why.push_back(message);
@@ -139,6 +148,9 @@ int run_program(const MainActions& actions, Printer& printer) {
   con.flush();
   terminal.reset();  // the terminal as it was, the cleared screen left on it
   if (!ending.reason.empty()) say(ending.reason);
+  // A user who finds no days learns where they went: a first start, or the wrong directory.
+  if (opening.store && opening.store->created_file())
+    say("velmor: neue, leere Datenbank angelegt: " + full_path(kDatabaseFile));
   return ending.status;
 }
 

@@ -2,8 +2,11 @@
 # Installs the Debian packages velmor needs to build and test; prints the one
 # command to run when it cannot install them itself.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libncurses-dev libsqlite3-dev libgtest-dev
-          libgmock-dev libbenchmark-dev libvterm-dev sqlite3)
+# The program's own build needs the first line; the tests, the benchmarks and the
+# package (built, checked by lintian, its manual pages by groff) the others.
+packages=(cmake g++ make pkg-config libncurses-dev libsqlite3-dev
+          libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev sqlite3
+          dpkg-dev lintian groff-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

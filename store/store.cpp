@@ -273,6 +273,10 @@ std::int64_t Store::Impl::current_rowid(Table t) {
 Store::Store(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Store::~Store() = default;
 
+bool Store::created_file() const {
+  return impl_->created_file;
+}
+
 std::int32_t Store::row_count(Table t) {
   return impl_->attempt([&] {
     auto q = impl_->db.query(impl_->sql_of(t).count);

@@ -68,6 +68,8 @@ class Store {
                                               const SchemaVersions& versions);
   ~Store();
   Store(const Store&) = delete;
+  /// True when open_database made the file: there was none under its path before.
+  bool created_file() const;
   Store& operator=(const Store&) = delete;
 
   std::int32_t row_count(Table t);

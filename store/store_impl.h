@@ -78,6 +78,7 @@ struct Store::Impl {
   std::array<TableSql, 4> sql;
   std::array<TableState, 4> state;
   int transaction_depth = 0;
+  bool created_file = false;  // open_database made the file
   std::function<bool()> busy_prompt;
   /// The outermost transaction that failed last held only a read lock then.
   bool write_refused_after_reading = false;

@@ -349,6 +349,7 @@ std::unique_ptr<Store> Store::open_database(const std::string& path,
     }
 
     auto impl = std::make_unique<Impl>(std::move(lock), std::move(db));
+    impl->created_file = created;
     std::unique_ptr<Store> store(new Store(std::move(impl)));
     // The first rows read in one transaction; reading them is also where damaged
     // tables show.

@@ -1,5 +1,6 @@
 #include "expected_screens.h"
 
+#include "store/store.h"
 #include "tests/support/test_app.h"
 #include "trips/main_screen.h"
 
@@ -37,6 +38,10 @@ std::string all_rows(const PtySession& s) {
   std::string rows;
   for (int r = 1; r <= s.rows(); ++r) rows += s.row_text(r);
   return rows;
+}
+
+void put_earlier_database(const std::filesystem::path& directory) {
+  Store::open_database((directory / "VELMOR.DAT").string());
 }
 
 }  // namespace velmor::testing

@@ -19,4 +19,8 @@ bool shown_anywhere(const PtySession& s, std::string_view text);
 /// Every row of the screen, one after the other, UTF-8.
 std::string all_rows(const PtySession& s);
 
+/// An empty VELMOR.DAT in the directory, as an earlier start leaves it: a start that
+/// makes the file says so when it ends, below the screen it leaves behind.
+void put_earlier_database(const std::filesystem::path& directory);
+
 }  // namespace velmor::testing

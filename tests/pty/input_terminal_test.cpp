@@ -178,6 +178,7 @@ TEST(InputTerminal, ATooSmallTerminalIsToldItsSizeInALineThatFits) {
 TEST(InputTerminal, EscActsAtOnceInATooSmallTerminal) {
   {
     PtySession s(PtySession::Options{.rows = 20, .cols = 70});
+    put_earlier_database(s.dir());
     s.start();
     ASSERT_TRUE(s.wait_for([&] { return asks_for_room(s); })) << s.dump();
     s.key(TermKey::Esc);

@@ -142,6 +142,7 @@ TEST(Startup, KeysAsTerminalsSendThemReachTheTripFields) {
 
 TEST(Startup, EscLeavesAClearedScreenAndStatusZero) {
   PtySession s;
+  put_earlier_database(s.dir());
   start_on_main_screen(s);
   s.key(TermKey::Esc);
   EXPECT_EQ(s.wait_exit(), 0);
@@ -156,6 +157,7 @@ TEST(Startup, EscLeavesAClearedScreenAndStatusZero) {
 TEST(Startup, SignalsEndCleanlyWithTheTerminalRestored) {
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
     PtySession s;
+    put_earlier_database(s.dir());
     start_on_main_screen(s);
     s.signal(sig);
     EXPECT_EQ(s.wait_exit(), 128 + sig) << strsignal(sig);
@@ -267,6 +269,7 @@ TEST(Startup, ATooSmallTerminalAsksForMoreRoomUntilItIsResized) {
 TEST(Startup, TheSameScreenThroughOtherTerminalDescriptions) {
   for (const char* term : {"xterm", "screen-256color", "tmux-256color", "linux"}) {
     PtySession s(PtySession::Options{.term = term});
+    put_earlier_database(s.dir());
     s.start();
     EXPECT_TRUE(s.wait_for_screen(expected_main_screen())) << term << s.dump();
     s.click(7, 52);

@@ -1,0 +1,111 @@
+// What velmor's command line asks for, word by word, as getopt_long reads it.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/test_app.h"
+
+namespace velmor::testing {
+namespace {
+
+using Action = CommandLine::Action;
+
+struct Case {
+  std::vector<std::string> arguments;
+  Action action;
+  std::string directory = {};
+  std::vector<std::string> command = {};
+  std::string fault = {};
+};
+
+TEST(CommandLine, ReadsVelmorsOptionsAndStopsAtTheFirstOtherWord) {
+  const Case cases[] = {
+      {{}, Action::Run},
+      {{"-C", "reisen"}, Action::Run, "reisen"},
+      {{"-Creisen"}, Action::Run, "reisen"},
+      {{"--directory=reisen"}, Action::Run, "reisen"},
+      {{"--directory", "reisen"}, Action::Run, "reisen"},
+      {{"--dir=reisen"}, Action::Run, "reisen"},   // an unambiguous abbreviation
+      {{"-C", "a", "-C", "b"}, Action::Run, "b"},  // the last one counts, as with make
+      {{"-C", "-V"}, Action::Run, "-V"},           // the word after -C is its directory
+      {{"--help"}, Action::ShowHelp},
+      {{"-h"}, Action::ShowHelp},
+      {{"--version"}, Action::ShowVersion},
+      {{"-V"}, Action::ShowVersion},
+      {{"--version", "--help"}, Action::ShowHelp},
+      {{"-C", "reisen", "--version"}, Action::ShowVersion, "reisen"},
+      // Past the first word that is no option, every word is the subcommand's.
+      {{"--help", "export", "--bogus"}, Action::ShowHelp, "", {"export", "--bogus"}},
+      {{"--", "--help"}, Action::Refused, "", {"--help"}, "velmor: unbekannter Befehl „--help“"},
+      {{"reisen"}, Action::Refused, "", {"reisen"}, "velmor: unbekannter Befehl „reisen“"},
+      {{"-C", "x", "export", "-o", "f"},
+       Action::Refused,
+       "x",
+       {"export", "-o", "f"},
+       "velmor: unbekannter Befehl „export“"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& word : c.arguments) shown += " " + word;
+    const CommandLine line = parse_command_line(c.arguments);
+    EXPECT_EQ(line.action, c.action) << shown;
+    EXPECT_EQ(line.directory, c.directory) << shown;
+    EXPECT_EQ(line.command, c.command) << shown;
+    EXPECT_EQ(line.fault, c.fault) << shown;
+  }
+}
+
+TEST(CommandLine, ARefusedOptionIsNamedInOneLine) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--bogus"}, "velmor: unbekannte Option „--bogus“"},
+      {{"--bogus=1"}, "velmor: unbekannte Option „--bogus“"},
+      {{"-x"}, "velmor: unbekannte Option „-x“"},
+      {{"-hx"}, "velmor: unbekannte Option „-x“"},
+      {{"-C"}, "velmor: die Option „-C“ verlangt ein Verzeichnis"},
+      {{"--directory"}, "velmor: die Option „--directory“ verlangt ein Verzeichnis"},
+      {{"--help=yes"}, "velmor: die Option „--help“ nimmt kein Argument"},
+      {{"--version=2"}, "velmor: die Option „--version“ nimmt kein Argument"},
+  };
+  for (const auto& [arguments, fault] : cases) {
+    const CommandLine line = parse_command_line(arguments);
+    EXPECT_EQ(line.action, Action::Refused) << arguments.front();
+    EXPECT_EQ(line.fault, fault) << arguments.front();
+  }
+  // Read again after a refusal, a command line starts afresh.
+  EXPECT_EQ(parse_command_line({"-C", "x"}).directory, "x");
+}
+
+TEST(CommandLine, TheHelpNamesEveryOptionAndWhereTheDataIs) {
+  const std::string help = usage_text();
+  for (const char* option : {"-C, --directory=VERZEICHNIS", "-h, --help", "-V, --version",
+                             "VELMOR.DAT", "VELMOR.PRN", "man velmor"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  EXPECT_NE(usage_hint().find("velmor --help"), std::string::npos);
+}
+
+TEST(CommandLine, ADirectoryThatCannotBeEnteredIsOneLineAndTheProgramStaysWhereItWas) {
+  const std::filesystem::path here = std::filesystem::current_path();
+  const TempDir temp;
+  const std::filesystem::path scratch = temp.path;
+  std::filesystem::create_directories(scratch / "reisen");
+  { std::ofstream(scratch / "datei") << "x"; }
+  const std::pair<std::string, std::string> refused[] = {
+      {(scratch / "fehlt").string(), "es existiert nicht"},
+      {(scratch / "datei").string(), "es ist kein Verzeichnis"},
+      {"", "es existiert nicht"},
+  };
+  for (const auto& [directory, reason] : refused) {
+    EXPECT_EQ(enter_directory(directory), "velmor: in das Verzeichnis „" + directory +
+                                              "“ kann nicht gewechselt werden: " + reason);
+    EXPECT_EQ(std::filesystem::current_path(), here);
+  }
+  EXPECT_EQ(enter_directory((scratch / "reisen").string()), "");
+  EXPECT_EQ(std::filesystem::current_path(), scratch / "reisen");
+  std::filesystem::current_path(here);
+}
+
+}  // namespace
+}  // namespace velmor::testing

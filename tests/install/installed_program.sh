@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# velmor installed from a build into a scratch root (DESTDIR), then run from there as a
+# user runs it: the files in their places, the version, the help and a wrong option.
+set -euo pipefail
+build=$1 version=$2
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+fail() { echo "installed program: $*" >&2; exit 1; }
+
+DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
+for file in usr/bin/velmor usr/share/man/man1/velmor.1 usr/share/man/de/man1/velmor.1 \
+            usr/share/doc/velmor/README.md usr/share/doc/velmor/copyright; do
+  [ -f "$root/$file" ] || fail "$file was not installed"
+done
+velmor=$root/usr/bin/velmor
+[ -x "$velmor" ] || fail "usr/bin/velmor cannot be run"
+
+# Each case: the arguments, the status, what standard output and standard error begin with.
+check() {
+  local arguments=$1 status=$2 out=$3 err=$4 got=0
+  "$velmor" $arguments >"$root/out" 2>"$root/err" </dev/null || got=$?
+  [ "$got" = "$status" ] || fail "velmor $arguments: status $got, not $status"
+  [[ "$(cat "$root/out")" == "$out"* ]] || fail "velmor $arguments printed: $(cat "$root/out")"
+  [[ "$(cat "$root/err")" == "$err"* ]] || fail "velmor $arguments said: $(cat "$root/err")"
+  if [ -z "$out" ]; then [ ! -s "$root/out" ] || fail "velmor $arguments printed on stdout"; fi
+  if [ -z "$err" ]; then [ ! -s "$root/err" ] || fail "velmor $arguments said on stderr"; fi
+}
+check "--version" 0 "velmor $version" ""
+[ "$(cat "$root/out")" = "velmor $version" ] || fail "--version printed more than its line"
+check "--help" 0 "Aufruf: velmor [-C VERZEICHNIS]" ""
+check "--bogus" 2 "" "velmor: unbekannte Option „--bogus“
+„velmor --help“"
+check "-C $root/none" 1 "" "velmor: in das Verzeichnis „$root/none“ kann nicht gewechselt werden"
+[ "$(wc -l <"$root/err")" = 1 ] || fail "a directory that cannot be entered took more than one line"

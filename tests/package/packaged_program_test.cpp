@@ -1,0 +1,70 @@
+// The Debian package as a user receives it: what it holds, what it depends on, and its
+// program, unpacked, on a pseudo-terminal in a fresh directory.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "pty/expected_screens.h"
+#include "pty/pty_session.h"
+#include "support/test_app.h"
+
+namespace velmor::testing {
+namespace {
+
+/// What the command printed on standard output; the test fails when it did not succeed.
+std::string output_of(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    ADD_FAILURE() << "cannot run " << command;
+    return out;
+  }
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << out;
+  return out;
+}
+
+class PackagedProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(kPackage))
+        << kPackage << " is missing: `make deb` builds it";
+  }
+  const std::string kPackage = VELMOR_PACKAGE;
+};
+
+TEST_F(PackagedProgram, HoldsTheProgramItsManualAndItsCopyrightAndNamesItsLibraries) {
+  const std::string listing = output_of("dpkg-deb --contents " + kPackage);
+  for (const char* file :
+       {"./usr/bin/velmor", "./usr/share/man/man1/velmor.1.gz",
+        "./usr/share/man/de/man1/velmor.1.gz", "./usr/share/doc/velmor/copyright",
+        "./usr/share/doc/velmor/changelog.gz", "./usr/share/doc/velmor/README.md"})
+    EXPECT_NE(listing.find(std::string(file) + "\n"), std::string::npos) << file << "\n" << listing;
+  EXPECT_EQ(output_of("dpkg-deb --field " + kPackage + " Package Version Section"),
+            "Package: velmor\nVersion: " VELMOR_VERSION "\nSection: utils\n");
+  // The program uses the system's SQLite and curses, so that their fixes reach it.
+  const std::string depends = output_of("dpkg-deb --field " + kPackage + " Depends");
+  for (const char* library : {"libsqlite3-0", "libncursesw6", "libc6"})
+    EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
+}
+
+TEST_F(PackagedProgram, StartsInAnEmptyDirectoryMakesItsFileAndEndsOnEsc) {
+  const TempDir root;
+  output_of("dpkg-deb --extract " + kPackage + " " + root.path.string());
+  PtySession program(PtySession::Options{.binary = root.file("usr/bin/velmor")});
+  ASSERT_TRUE(std::filesystem::is_empty(program.dir()));
+  program.start();
+  ASSERT_TRUE(wait_for_main_screen(program)) << program.dump();
+  program.key(TermKey::Esc);
+  EXPECT_EQ(program.wait_exit(), 0) << program.dump();
+  EXPECT_TRUE(std::filesystem::is_regular_file(program.file("VELMOR.DAT")));
+  EXPECT_NE(all_rows(program).find("velmor: neue, leere Datenbank angelegt: "), std::string::npos)
+      << program.dump();
+}
+
+}  // namespace
+}  // namespace velmor::testing
