@@ -42,7 +42,7 @@ test: build build-asan deb
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
-bench: build
+bench: build release
 	@cmake --build build --target velmor_bench -j $(JOBS)
 	@./build/bench/velmor_bench
 

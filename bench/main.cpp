@@ -57,8 +57,9 @@ struct Figure {
   const char* benchmark;  ///< function name, with "/velmor" where there is a yardstick
   const char* value;      ///< "ms" or a counter
   const char* unit;
-  const char* yardstick;  ///< the minimal curses program's benchmark, or nullptr
-  double limit;           ///< on the ratio when there is a yardstick, else on the value
+  const char* yardstick;       ///< the minimal curses program's benchmark, or nullptr
+  double limit;                ///< on the ratio when there is a yardstick, else on the value
+  bool only_when_run = false;  ///< another build's figure: left out when it was not measured
 };
 
 constexpr Figure kFigures[] = {
@@ -70,6 +71,14 @@ constexpr Figure kFigures[] = {
      "BM_TypingATripDay/minimal_curses", 2.0},
     {"peak memory", "BM_EscToExit/velmor", "peak_rss_MiB", "MiB", "BM_EscToExit/minimal_curses",
      1.5},
+    {"start-up, the package's program", "BM_StartUp/velmor_package", "ms", "ms",
+     "BM_StartUp/minimal_curses", 1.5, true},
+    {"peak memory, the package's program", "BM_EscToExit/velmor_package", "peak_rss_MiB", "MiB",
+     "BM_EscToExit/minimal_curses", 1.5, true},
+    {"start-up, the earlier build", "BM_StartUp/velmor_earlier", "ms", "ms",
+     "BM_StartUp/minimal_curses", 1.5, true},
+    {"peak memory, the earlier build", "BM_EscToExit/velmor_earlier", "peak_rss_MiB", "MiB",
+     "BM_EscToExit/minimal_curses", 1.5, true},
     {"CPU in 5 s of waiting", "BM_IdleFiveSeconds/velmor", "cpu_ms_per_5s", "ms", nullptr, 0.1},
     {"Esc to exit", "BM_EscToExit/velmor", "ms", "ms", nullptr, 50},
     {"F7 over 999 days", "BM_LastReadingOver999Days", "ms", "ms", nullptr, 5},
@@ -86,7 +95,7 @@ void print_table(const CollectingReporter& r) {
   for (const Figure& f : kFigures) {
     auto value = r.figure(f.benchmark, f.value);
     if (!value) {
-      std::printf("| %s | not run | | | | |\n", f.what);
+      if (!f.only_when_run) std::printf("| %s | not run | | | | |\n", f.what);
       continue;
     }
     if (f.yardstick) {

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "pty/expected_screens.h"
 #include "store/store.h"
@@ -185,6 +188,30 @@ BENCHMARK_CAPTURE(BM_EscToExit, minimal_curses, kMinimalCurses)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+
+/// Other builds of velmor, whose start-up and peak memory are measured in the same run
+/// beside this build's: the package's program (the system's shared libraries), where
+/// `make deb` has built it, and any earlier build named in VELMOR_BENCH_EARLIER.
+bool register_other_builds() {
+  static std::vector<std::pair<std::string, std::string>> builds;  // name, binary
+  builds.emplace_back("velmor_package", VELMOR_PACKAGE_BINARY);
+  if (const char* earlier = std::getenv("VELMOR_BENCH_EARLIER"))
+    builds.emplace_back("velmor_earlier", earlier);
+  for (const auto& [name, binary] : builds) {
+    if (binary.empty() || !std::filesystem::exists(binary)) continue;
+    const Program build{binary.c_str(), true};
+    benchmark::RegisterBenchmark(("BM_StartUp/" + name).c_str(), BM_StartUp, build)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
+    benchmark::RegisterBenchmark(("BM_EscToExit/" + name).c_str(), BM_EscToExit, build)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
+  }
+  return true;
+}
+const bool kOtherBuildsRegistered = register_other_builds();
 
 }  // namespace
 }  // namespace velmor::testing
