@@ -1,22 +1,35 @@
 // velmor: business-travel days, their allowances and the papers for the tax office.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "app/actions.h"
 #include "app/command_line.h"
 #include "app/program.h"
 #include "reports/file_printer.h"
 
+namespace {
+
+/// The help or the version on standard output; a write that fails is said and is status 1,
+/// as with every program whose output may go to a full disk or a closed pipe.
+int print(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "velmor: Schreibfehler: %s\n", std::strerror(errno));
+  return velmor::kExitFault;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using velmor::CommandLine;
   const CommandLine line = velmor::parse_command_line({argv + (argc > 0 ? 1 : 0), argv + argc});
   switch (line.action) {
     case CommandLine::Action::ShowHelp:
-      std::fputs(velmor::usage_text().c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : velmor::kExitFault;
+      return print(velmor::usage_text());
     case CommandLine::Action::ShowVersion:
-      std::fputs(velmor::version_text().c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : velmor::kExitFault;
+      return print(velmor::version_text());
     case CommandLine::Action::Refused:
       std::fprintf(stderr, "%s\n%s\n", line.fault.c_str(), velmor::usage_hint().c_str());
       return velmor::kExitUsage;

@@ -32,3 +32,8 @@ check "--bogus" 2 "" "velmor: unbekannte Option „--bogus“
 „velmor --help“"
 check "-C $root/none" 1 "" "velmor: in das Verzeichnis „$root/none“ kann nicht gewechselt werden"
 [ "$(wc -l <"$root/err")" = 1 ] || fail "a directory that cannot be entered took more than one line"
+# Output that cannot be written is a fault, not a success.
+got=0
+"$velmor" --version >/dev/full 2>"$root/err" || got=$?
+[ "$got" = 1 ] || fail "--version into a full disk: status $got, not 1"
+grep -q "^velmor: Schreibfehler" "$root/err" || fail "--version into a full disk said: $(cat "$root/err")"
