@@ -4,6 +4,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "store/store.h"
+#include "support/joined.h"
 #include "support/test_app.h"
 #include "text/dates.h"
 
@@ -16,7 +17,7 @@ void seed_three_days(Store& store) {
     r.SATZNR = record_number_text(i);
     r.MJ = "0593";
     r.NAME = "Hans";
-    r.TAG = "0" + std::to_string(i);
+    r.TAG = testing::joined("0", i);
     r.DATUM = datum_from("0593", r.TAG.view());
     store.insert_row(r);
   }

@@ -50,8 +50,8 @@ TEST_F(EmployerMask, FirstOpenInsertsABlankRowThatStaysAfterEsc) {
   const char* labels[] = {"Anrede   :", "Titel    :", "Zusatz   :", "Name     :", "Strasse  :",
                           "Plz      :", "Ort      :", "Finanzamt:", "Plz      :"};
   for (int n = 1; n <= 9; ++n) EXPECT_EQ(row_of(s, row_of_field(n)).substr(18, 10), labels[n - 1]);
-  EXPECT_EQ(row_of(s, 3).substr(15, 42), "\xC9" + std::string(40, '\xCD') + "\xBB");
-  EXPECT_EQ(row_of(s, 23).substr(15, 42), "\xC8" + std::string(40, '\xCD') + "\xBC");
+  EXPECT_EQ(row_of(s, 3).substr(15, 42), joined('\xC9', std::string(40, '\xCD'), '\xBB'));
+  EXPECT_EQ(row_of(s, 23).substr(15, 42), joined('\xC8', std::string(40, '\xCD'), '\xBC'));
   for (int r = 5; r <= 21; ++r)
     for (int c = 30; c <= 54; ++c) EXPECT_EQ(s.at(r, c), (Cell{' ', 15, 0})) << r << "," << c;
   EXPECT_EQ(s.cursor.row, 5);

@@ -11,7 +11,7 @@ TEST_F(InfoWindow, ShowsItsLinesAndTheOkButtonInItsBox) {
   const ScreenModel& s = term.shown_at_pause.at(0);
   EXPECT_NE(row_of(s, 6).find("P r o g r a m m - E n t w i c k l u n g"), std::string::npos);
   for (int row : {8, 9, 11, 12}) EXPECT_NE(row_of(s, row).substr(15, 47), std::string(47, ' '));
-  EXPECT_EQ(row_of(s, 17).substr(33, 10), "\xDA" + std::string(8, '\xC4') + "\xBF");
+  EXPECT_EQ(row_of(s, 17).substr(33, 10), joined('\xDA', std::string(8, '\xC4'), '\xBF'));
   EXPECT_EQ(row_of(s, 18).substr(33, 10), "\xB3 < OK > \xB3");
   // The box's lower edge stands on the window's frame.
   EXPECT_EQ(row_of(s, 19).substr(14, 49), "\xC8" + std::string(18, '\xCD') + "\xC0" +

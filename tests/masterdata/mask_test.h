@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "masterdata/masks.h"
+#include "support/joined.h"
 #include "support/test_app.h"
 #include "text/cp437.h"
 #include "text/formats.h"
@@ -51,7 +52,7 @@ inline std::string row_of(const ScreenModel& screen, int row) {
 
 /// True when the screen shows the message box of show_message with this UTF-8 text.
 inline bool shows_message(const ScreenModel& screen, std::string_view utf8) {
-  return row_of(screen, 9).find(" " + cp(utf8) + " ") != std::string::npos;
+  return row_of(screen, 9).find(joined(' ', cp(utf8), ' ')) != std::string::npos;
 }
 
 /// True when the screen shows no message box (its "< OK >" button sits on row 12).

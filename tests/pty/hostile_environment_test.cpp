@@ -24,6 +24,7 @@
 #include "support/busy_file.h"
 #include "support/example_rates.h"
 #include "support/files.h"
+#include "support/joined.h"
 #include "support/trip_days.h"
 #include "tests/reports/fixture.h"
 #include "tests/reports/report_test.h"
@@ -40,11 +41,9 @@ std::string differences(const ShownScreen& a, const ShownScreen& b) {
   if (a.rows != b.rows || a.cols != b.cols) return "sizes differ";
   for (int r = 1; r <= a.rows; ++r)
     for (int c = 1; c <= a.cols; ++c)
-      if (!(a.at(r, c) == b.at(r, c)))
-        out += " " + std::to_string(r) + "," + std::to_string(c) + ":'" + a.at(r, c).text + "'" +
-               std::to_string(a.at(r, c).fg) + "/" + std::to_string(a.at(r, c).bg) + " '" +
-               b.at(r, c).text + "'" + std::to_string(b.at(r, c).fg) + "/" +
-               std::to_string(b.at(r, c).bg);
+      if (const ShownCell& was = a.at(r, c), &is = b.at(r, c); !(was == is))
+        out += joined(' ', r, ',', c, ":'", was.text, '\'', was.fg, '/', was.bg, " '", is.text,
+                      '\'', is.fg, '/', is.bg);
   return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "support/joined.h"
 #include "support/memory_printer.h"
 #include "support/test_app.h"
 #include "tests/reports/fixture.h"
@@ -187,7 +188,7 @@ TEST(PrintMenu, ThirtyTwoDaysAndMoreLeaveNoFillingLines) {
     t.store().insert_row(fixture_employer());
     t.store().insert_row(fixture_anna());
     for (int day = 1; day <= days; ++day) {
-      const std::string tag = (day < 10 ? "0" : "") + std::to_string(day);
+      const std::string tag = joined(day < 10 ? "0" : "", day);
       ReiseRecord r = day_of(
           {"Anna Berger", "0593", tag, "0800", "1700", 9, 100, 2000, "DR", "Mainz", "", "", ""});
       r.SATZNR = record_number_text(day);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/joined.h"
+
 namespace velmor::testing {
 
 /// A second client of the file, as the sqlite3 shell would be.
@@ -26,7 +28,7 @@ struct Sqlite {
       std::string row;
       for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-        row += (i > 0 ? "|" : "") + std::string(text != nullptr ? text : "NULL");
+        row += joined(i > 0 ? "|" : "", text != nullptr ? text : "NULL");
       }
       out.push_back(row);
     }

@@ -15,6 +15,7 @@
 #include "sqlite_client.h"
 #include "store/records.h"
 #include "support/files.h"
+#include "support/joined.h"
 #include "support/test_app.h"
 #include "text/cp437.h"
 #include "text/dates.h"
@@ -25,6 +26,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using velmor::testing::file_bytes;
+using velmor::testing::joined;
 using velmor::testing::refusal;
 using velmor::testing::refusal_as_unprivileged;
 using velmor::testing::Sqlite;
@@ -337,7 +339,7 @@ TEST_F(StoreTest, TheCurrentRowAfterInsertUpdateAndDelete) {
 TEST_F(StoreTest, ALongWalkSeesEveryWriteMadeOnTheWay) {
   store->in_transaction([&] {
     for (int n = 1; n <= 80; ++n)
-      store->insert_row(trip(n, "9401" + std::to_string(10 + n % 19), "M" + std::to_string(n)));
+      store->insert_row(trip(n, joined("9401", 10 + n % 19), joined('M', n)));
   });
   store->set_index(Table::Reise, "SatzNrIndex");
   std::vector<std::string> seen;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/joined.h"
+
 namespace velmor {
 namespace {
 
@@ -41,7 +43,7 @@ std::string describe(const InputEvent& e) {
 
 std::string listed(const std::vector<InputEvent>& events) {
   std::string s;
-  for (const InputEvent& e : events) s += "[" + describe(e) + "] ";
+  for (const InputEvent& e : events) s += testing::joined('[', describe(e), "] ");
   return s;
 }
 

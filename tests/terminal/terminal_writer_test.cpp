@@ -66,8 +66,9 @@ TerminalCaps screen() {
   c.rmam.clear();
   c.set_shape.clear();
   c.sgr0 = "\033[m\017";
-  c.smacs = "\016";
-  c.rmacs = "\017";
+  // Assigned, not = "\016": a false -Wrestrict of GCC 12 at -O3 (its bug 105329).
+  c.smacs.assign(1, '\016');
+  c.rmacs.assign(1, '\017');
   c.clear = "\033[H\033[J";
   return c;
 }
@@ -193,7 +194,8 @@ TEST(TerminalWriter, CursorMovesTakeTheCheapestForm) {
   };
   for (const Case& c : cases) {
     TerminalCaps caps = xterm_256color();
-    if (c.line_feeds) caps.cud1 = "\n";
+    // Assigned, not = "\n": a false -Wrestrict of GCC 12 at -O3 (its bug 105329).
+    if (c.line_feeds) caps.cud1.assign(1, '\n');
     ScreenModel m = field_screen();
     m.cursor.row = c.from_row, m.cursor.col = c.from_col;
     Drawn d(caps, m);
@@ -345,7 +347,8 @@ struct Emulator {
     std::string text;
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i)
       text += utf8_of(c.chars[i]);
-    if (text.empty()) text = " ";
+    // Assigned, not = " ": a false -Wrestrict of GCC 12 at -O3 (its bug 105329).
+    if (text.empty()) text.assign(1, ' ');
     auto number = [](const VTermColor& colour, bool fg, bool bold) {
       int n = (fg ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour))
                   ? (fg ? 7 : 0)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/example_rates.h"
+#include "support/joined.h"
 #include "support/test_app.h"
 #include "support/trip_days.h"
 #include "text/cp437.h"
@@ -415,7 +416,7 @@ TEST_F(TripEntryTest, ThousandthDayIsRefused) {
     day.NAME = kName;
     for (int i = 1; i <= 999; ++i) {
       day.SATZNR = record_number_text(i);
-      day.DATUM = "9" + std::to_string(10000 + i);  // distinct dates
+      day.DATUM = testing::joined('9', 10000 + i);  // distinct dates
       t.store().insert_row(day);
     }
   });
