@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -115,6 +117,9 @@ int run_program(const MainActions& actions, Printer& printer) {
     terminal.emplace();
   } catch (const TerminalUnavailable& e) {
     say(e.what());
+    // Without a screen nothing was typed: a file this start made goes again, removed
+    // while it is still locked, so that no other velmor can have opened it meanwhile.
+    if (opening.store && opening.store->created_file()) ::unlink(kDatabaseFile);
     return kFailure;
   }
 

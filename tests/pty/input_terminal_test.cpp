@@ -258,16 +258,21 @@ TEST(InputTerminal, AJobControlStopAndContinueGivesTheScreenBack) {
 }
 
 // A terminal that cannot place its cursor cannot show the screen: refused at the start
-// with one line, as a terminal curses does not know.
+// with one line, as a terminal curses does not know. Nothing could be typed, so a start
+// in an empty directory leaves it empty; a file that was there stays.
 TEST(InputTerminal, ATerminalWithoutCursorAddressingIsRefusedWithOneLine) {
   for (const char* term : {"dumb", "no-such-terminal"}) {
-    PtySession s(PtySession::Options{.term = term});
-    s.start();
-    EXPECT_EQ(s.wait_exit(), 1) << term << s.dump();
-    EXPECT_EQ(s.row_text(1).rfind(std::string("Terminal nicht nutzbar: TERM=") + term, 0), 0u)
-        << term << s.dump();
-    EXPECT_EQ(s.output().find('\033'), std::string::npos) << term << s.output();
-    EXPECT_EQ(std::count(s.output().begin(), s.output().end(), '\n'), 1) << term << s.output();
+    for (bool earlier_file : {false, true}) {
+      PtySession s(PtySession::Options{.term = term});
+      if (earlier_file) put_earlier_database(s.dir());
+      s.start();
+      EXPECT_EQ(s.wait_exit(), 1) << term << s.dump();
+      EXPECT_EQ(s.row_text(1).rfind(std::string("Terminal nicht nutzbar: TERM=") + term, 0), 0u)
+          << term << s.dump();
+      EXPECT_EQ(s.output().find('\033'), std::string::npos) << term << s.output();
+      EXPECT_EQ(std::count(s.output().begin(), s.output().end(), '\n'), 1) << term << s.output();
+      EXPECT_EQ(std::filesystem::exists(s.file("VELMOR.DAT")), earlier_file) << term;
+    }
   }
 }
 
