@@ -25,8 +25,8 @@ std::string quoted(const std::string& word) {
   return "„" + word + "“";
 }
 
-CommandLine refused(std::string fault) {
-  CommandLine line;
+/// The line as read so far, refused for the fault.
+CommandLine refused(std::string fault, CommandLine line = {}) {
   line.action = CommandLine::Action::Refused;
   line.fault = "velmor: " + std::move(fault);
   return line;
@@ -79,8 +79,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   }
   line.command.assign(words.begin() + optind, words.end());
   if (line.action == CommandLine::Action::Run && !line.command.empty()) {
-    line.action = CommandLine::Action::Refused;
-    line.fault = "velmor: unbekannter Befehl " + quoted(line.command.front());
+    std::string fault = "unbekannter Befehl " + quoted(line.command.front());
+    return refused(std::move(fault), std::move(line));
   }
   return line;
 }

@@ -25,7 +25,7 @@ std::string usage_hint();
 /// Enters the directory of -C; the line that says why it cannot, or empty.
 std::string enter_directory(const std::string& directory);
 
-/// Exit statuses of the command line, as Debian's programs use them.
+/// velmor's exit statuses besides 0 and 128 + a signal, as Debian's programs use them.
 constexpr int kExitFault = 1;  ///< a file or the terminal could not be used
 constexpr int kExitUsage = 2;  ///< the command line itself is wrong
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "terminal/ncurses_terminal.h"
 #include "text/cp437.h"
 #include "ui/busy_file.h"
@@ -19,7 +20,6 @@ namespace velmor {
 
 namespace {
 
-constexpr int kFailure = 1;
 constexpr char kDatabaseFile[] = "VELMOR.DAT";
 
 void say(const std::string& line) {
@@ -74,10 +74,10 @@ Ending run_screen(App& app, const MainActions& actions) {
   } catch (const StoreBusy&) {
     // Only the main screen's first reading can get here: the masks take a busy file
     // back to the main screen. Given up before there was a main screen, it ends as Esc.
-    return {kFailure, "VELMOR.DAT wird gerade von einem anderen Programm benutzt"};
+    return {kExitFault, "VELMOR.DAT wird gerade von einem anderen Programm benutzt"};
   } catch (const StoreReadFailed& e) {
     // A report or an overview could not read; it was writing nothing.
-    Ending ending{kFailure, std::string("Lesefehler: ") + e.what()};
+    Ending ending{kExitFault, std::string("Lesefehler: ") + e.what()};
     try {
       app.win.show_message("VELMOR.DAT konnte nicht gelesen werden");
     } catch (const TerminalClosed& closed) {
@@ -86,7 +86,7 @@ Ending run_screen(App& app, const MainActions& actions) {
     return ending;
   } catch (const StoreError& e) {
     // Whatever the mask was writing did not stay; the user learns it before the end.
-    Ending ending{kFailure, std::string("Speicherfehler: ") + e.what()};
+    Ending ending{kExitFault, std::string("Speicherfehler: ") + e.what()};
     try {
       app.win.show_message(cp("Speicherfehler: Daten nicht gespeichert"));
     } catch (const TerminalClosed& closed) {
@@ -94,9 +94,9 @@ Ending run_screen(App& app, const MainActions& actions) {
     }
     return ending;
   } catch (const std::exception& e) {
-    return {kFailure, std::string("Programmfehler: ") + e.what()};
+    return {kExitFault, std::string("Programmfehler: ") + e.what()};
   } catch (...) {
-    return {kFailure, "Programmfehler"};
+    return {kExitFault, "Programmfehler"};
   }
 }
 
@@ -112,7 +112,7 @@ int run_program(const MainActions& actions, Printer& printer) {
     opening = open_store();
     if (!opening.store && !opening.busy) {
       for (const std::string& line : opening.why) say(line);
-      return kFailure;
+      return kExitFault;
     }
     terminal.emplace();
   } catch (const TerminalUnavailable& e) {
@@ -120,7 +120,7 @@ int run_program(const MainActions& actions, Printer& printer) {
     // Without a screen nothing was typed: a file this start made goes again, removed
     // while it is still locked, so that no other velmor can have opened it meanwhile.
     if (opening.store && opening.store->created_file()) ::unlink(kDatabaseFile);
-    return kFailure;
+    return kExitFault;
   }
 
   Console con(*terminal);
@@ -139,7 +139,7 @@ int run_program(const MainActions& actions, Printer& printer) {
       App app{con, win, *opening.store, printer, {}};
       ending = run_screen(app, actions);
     } else {
-      ending.status = kFailure;
+      ending.status = kExitFault;
       for (const std::string& line : opening.why)
         ending.reason += (ending.reason.empty() ? "" : "\n") + line;
     }

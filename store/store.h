@@ -68,9 +68,10 @@ class Store {
                                               const SchemaVersions& versions);
   ~Store();
   Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
   /// True when open_database made the file: there was none under its path before.
   bool created_file() const;
-  Store& operator=(const Store&) = delete;
 
   std::int32_t row_count(Table t);
   /// Makes the index current and its first row the current row; IndexNotFound otherwise.
