@@ -1,0 +1,111 @@
+#include "pdf/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "pdf/pdf_document.h"
+
+namespace velmor {
+
+namespace {
+
+std::string quoted(const std::string& word) {
+  return "„" + word + "“";
+}
+
+/// Why a file could not be used, in the words of the program's other messages.
+std::string reason(int error) {
+  switch (error) {
+    case ENOENT:
+      return "es existiert nicht";
+    case EACCES:
+    case EPERM:
+      return "keine Berechtigung";
+    case EISDIR:
+      return "es ist ein Verzeichnis";
+    case ENOSPC:
+      return "kein Platz mehr";
+    default:
+      return std::strerror(error);
+  }
+}
+
+/// A descriptor closed on every path.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  /// Closes it now, for a close can fail where the last write is only accepted.
+  bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+ private:
+  int fd_;
+};
+
+bool write_all(int fd, const std::string& bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+/// The file a new file gets, as the umask lets it.
+mode_t new_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::string read_input(const std::string& file) {
+  const bool standard_input = file.empty() || file == "-";
+  const Descriptor opened(standard_input ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  const int fd = standard_input ? STDIN_FILENO : opened.get();
+  const std::string name = standard_input ? "die Standardeingabe" : quoted(file);
+  if (fd < 0) throw PdfFault(name + " kann nicht gelesen werden: " + reason(errno));
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw PdfFault(name + " kann nicht gelesen werden: " + reason(errno));
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+void write_output(const std::string& pdf, const std::string& file) {
+  if (file.empty()) {
+    if (!write_all(STDOUT_FILENO, pdf)) throw PdfFault("Schreibfehler: " + reason(errno));
+    return;
+  }
+  std::string temporary = file + ".XXXXXX";
+  Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (fd.get() < 0)
+    throw PdfFault(quoted(file) + " kann nicht geschrieben werden: " + reason(errno));
+  const bool written =
+      ::fchmod(fd.get(), new_file_mode()) == 0 && write_all(fd.get(), pdf) && fd.close();
+  const int error = errno;
+  if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
+    const int fault = written ? errno : error;
+    ::unlink(temporary.c_str());
+    throw PdfFault(quoted(file) + " kann nicht geschrieben werden: " + reason(fault));
+  }
+}
+
+}  // namespace velmor
