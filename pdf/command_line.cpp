@@ -58,7 +58,7 @@ PdfCommandLine parse_pdf_command_line(const std::vector<std::string>& arguments)
         break;
       default: {
         // getopt_long has stepped past the word it refused; a short option it names in optopt.
-        const std::string& word = words[std::clamp(optind - 1, 1, argc - 1)];
+        const std::string word = argv[std::clamp(optind - 1, 1, argc - 1)];
         const std::string name = word.starts_with("--") ? word.substr(0, word.find('='))
                                                         : std::string("-") + char(optopt);
         if (result == ':') return refused("die Option " + quoted(name) + " verlangt eine Datei");
@@ -68,9 +68,9 @@ PdfCommandLine parse_pdf_command_line(const std::vector<std::string>& arguments)
       }
     }
   }
-  // getopt_long has moved the words that are no options to the end.
-  if (argc - optind > 1) return refused("mehr als eine Eingabedatei: " + quoted(words[optind + 1]));
-  if (optind < argc) line.input = words[optind];
+  // getopt_long has moved the words that are no options to the end of argv.
+  if (argc - optind > 1) return refused("mehr als eine Eingabedatei: " + quoted(argv[optind + 1]));
+  if (optind < argc) line.input = argv[optind];
   return line;
 }
 

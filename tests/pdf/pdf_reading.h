@@ -1,0 +1,179 @@
+#pragma once
+// The converter run as velmor runs it, and its PDF read back through poppler's tools.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pdf/pages.h"
+#include "pdf/pdf_document.h"
+#include "support/files.h"
+#include "support/test_app.h"
+
+extern char** environ;
+
+namespace velmor::testing {
+
+/// What a run of velmor-pdf left: its status, standard output and standard error.
+struct ConverterRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+  /// The last line of standard error, the one velmor shows.
+  std::string last_line() const {
+    const std::string text = err.ends_with('\n') ? err.substr(0, err.size() - 1) : err;
+    return text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+  }
+};
+
+/// Runs the program with the input bytes on standard input and standard output into a
+/// file, as velmor does; `environment` is added to the test's own.
+inline ConverterRun run_converter(const TempDir& dir, const std::vector<std::string>& arguments,
+                                  const std::string& input,
+                                  const std::vector<std::string>& environment = {}) {
+  const std::string in = dir.file("run.in"), out = dir.file("run.out"), err = dir.file("run.err");
+  write_file(in, input);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> words{VELMOR_PDF_BINARY};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> variables(environment);
+  for (char** v = environ; *v != nullptr; ++v) variables.emplace_back(*v);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  ConverterRun run;
+  if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0) {
+    ADD_FAILURE() << "cannot start " << argv[0];
+  } else {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&files);
+  run.out = file_bytes(out);
+  run.err = file_bytes(err);
+  return run;
+}
+
+/// What the command printed on standard output; the test fails when it did not succeed.
+inline std::string output_of(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    ADD_FAILURE() << "cannot run " << command;
+    return out;
+  }
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << out;
+  return out;
+}
+
+/// A page as it reads: its lines in UTF-8, without trailing blanks and blank lines at its end.
+using PageText = std::vector<std::string>;
+
+inline std::string html_unescaped(const std::string& text) {
+  static const std::vector<std::pair<std::string, std::string>> kEntities = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+  std::string out = text;
+  for (const auto& [entity, character] : kEntities)
+    for (std::size_t at; (at = out.find(entity)) != std::string::npos;)
+      out.replace(at, entity.size(), character);
+  return out;
+}
+
+inline std::size_t characters_in(const std::string& utf8) {
+  std::size_t n = 0;
+  for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+/// Every page of the PDF as pdftotext -bbox finds its words, each word put back on the
+/// line and in the column its position on the paper says: the grid of 80 columns and
+/// 72 lines the converter draws. A page that is not A4, or a word off the grid, fails the
+/// test.
+inline std::vector<PageText> pages_read_back(const std::string& pdf_file) {
+  const std::string xhtml = output_of(PDFTOTEXT " -bbox '" + pdf_file + "' -");
+  // DejaVu Sans Mono's advance is 0.602 em; the grid is in the middle of the paper.
+  const double pitch = 0.602 * kFontSize;
+  const double left = (kPaperWidth - pitch * kPageColumns) / 2;
+  const double top = (kPaperHeight - kLinePitch * kPageLines) / 2;
+  static const std::regex kPage(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
+  static const std::regex kWord(
+      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)"[^>]*>([^<]*)</word>)re");
+  std::vector<PageText> pages;
+  std::istringstream lines(xhtml);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, kPage)) {
+      EXPECT_NEAR(std::stod(m[1]), kPaperWidth, 0.01);
+      EXPECT_NEAR(std::stod(m[2]), kPaperHeight, 0.01);
+      pages.emplace_back();
+    } else if (std::regex_search(line, m, kWord)) {
+      const double column = (std::stod(m[1]) - left) / pitch;
+      const double row = (std::stod(m[2]) - top) / kLinePitch;
+      const auto c = static_cast<std::size_t>(std::lround(column));
+      const auto r = static_cast<std::size_t>(std::lround(row));
+      EXPECT_NEAR(column, static_cast<double>(c), 0.1) << m[3] << " is off the columns";
+      EXPECT_LT(r, kPageLines);
+      PageText& page = pages.back();
+      if (page.size() <= r) page.resize(r + 1);
+      std::string& text = page[r];
+      EXPECT_LE(characters_in(text), c) << m[3] << " overlaps " << text;
+      text.append(c - std::min(c, characters_in(text)), ' ');
+      text += html_unescaped(m[3]);
+    }
+  }
+  return pages;
+}
+
+/// A page's UTF-8 lines as they read: trailing blanks and blank lines at the end gone.
+inline PageText as_read(std::vector<std::string> lines) {
+  for (std::string& line : lines)
+    while (line.ends_with(' ')) line.pop_back();
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+/// One font of the PDF as pdffonts lists it.
+struct PdfFont {
+  std::string name;
+  bool embedded, subset, unicode_map;
+};
+
+inline std::vector<PdfFont> fonts_of(const std::string& pdf_file) {
+  std::istringstream listing(output_of(PDFFONTS " '" + pdf_file + "'"));
+  std::vector<PdfFont> fonts;
+  std::string line;
+  std::getline(listing, line);  // the heading
+  std::getline(listing, line);  // and its rule
+  while (std::getline(listing, line)) {
+    // The type may be two words; emb, sub and uni stand before the object's number.
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) words.push_back(word);
+    if (words.size() < 6) continue;
+    const std::size_t n = words.size();
+    fonts.push_back(
+        {words[0], words[n - 5] == "yes", words[n - 4] == "yes", words[n - 3] == "yes"});
+  }
+  return fonts;
+}
+
+}  // namespace velmor::testing
