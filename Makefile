@@ -3,12 +3,14 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # The developers' builds: warnings are errors, the tests and benchmarks are asked for
 # (configuring fails where their libraries are missing), and the tests check the package.
-DEVELOPER_FLAGS = -DVELMOR_WERROR=ON -DBUILD_TESTING=ON
+# Every build asks for velmor-pdf, so that a missing cairo fails it rather than leaving
+# the converter out.
+DEVELOPER_FLAGS = -DVELMOR_WERROR=ON -DBUILD_TESTING=ON -DVELMOR_PDF=ON
 # The package's build, as a Debian packager makes it: Release, the system's shared
 # libraries, Debian's hardening flags, no tests; the warnings still errors here.
 HARDENED = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 RELEASE_FLAGS = -DCMAKE_BUILD_TYPE=Release -DVELMOR_STATIC=OFF -DVELMOR_WERROR=ON \
-  -DBUILD_TESTING=OFF -DVELMOR_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+  -DBUILD_TESTING=OFF -DVELMOR_BENCH=OFF -DVELMOR_PDF=ON -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_CXX_FLAGS="$$($(HARDENED) CXXFLAGS) $$($(HARDENED) CPPFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$$($(HARDENED) LDFLAGS)"
 
@@ -31,7 +33,7 @@ release: deps
 	@cmake -S . -B build-release $(RELEASE_FLAGS) >/dev/null
 	@cmake --build build-release -j $(JOBS) -- --no-print-directory
 
-# build-release/velmor_<version>_<architecture>.deb
+# build-release/velmor_<version>_<architecture>.deb and velmor-pdf_<version>_<architecture>.deb
 deb: release
 	@cd build-release && cpack -G DEB
 

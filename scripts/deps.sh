@@ -2,11 +2,13 @@
 # Installs the Debian packages velmor needs to build and test; prints the one
 # command to run when it cannot install them itself.
 set -euo pipefail
-# The program's own build needs the first line; the tests, the benchmarks and the
-# package (built, checked by lintian, its manual pages by groff) the others.
+# The program's own build needs the first line, velmor-pdf the second (cairo, FreeType
+# and its font); the tests, the benchmarks and the package (built, checked by lintian,
+# its manual pages by groff, the PDFs read back by poppler) the others.
 packages=(cmake g++ make pkg-config libncurses-dev libsqlite3-dev
+          libcairo2-dev libfreetype-dev fonts-dejavu-core
           libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev sqlite3
-          dpkg-dev lintian groff-base)
+          dpkg-dev lintian groff-base poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # velmor installed from a build into a scratch root (DESTDIR), then run from there as a
-# user runs it: the files in their places, the version, the help and a wrong option.
+# user runs it: the files in their places, the version, the help and a wrong option; and
+# velmor-pdf beside it where the build has it (a third argument "velmor-pdf").
 set -euo pipefail
-build=$1 version=$2
+build=$1 version=$2 converter=${3:-}
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 fail() { echo "installed program: $*" >&2; exit 1; }
@@ -37,3 +38,18 @@ got=0
 "$velmor" --version >/dev/full 2>"$root/err" || got=$?
 [ "$got" = 1 ] || fail "--version into a full disk: status $got, not 1"
 grep -q "^velmor: Schreibfehler" "$root/err" || fail "--version into a full disk said: $(cat "$root/err")"
+
+[ "$converter" = velmor-pdf ] || exit 0
+for file in usr/bin/velmor-pdf usr/share/man/man1/velmor-pdf.1 usr/share/man/de/man1/velmor-pdf.1 \
+            usr/share/doc/velmor-pdf/copyright usr/share/doc/velmor-pdf/changelog; do
+  [ -f "$root/$file" ] || fail "$file was not installed"
+done
+velmor_pdf=$root/usr/bin/velmor-pdf
+[ "$("$velmor_pdf" --version)" = "velmor-pdf $version" ] || fail "velmor-pdf --version is wrong"
+# A page as velmor prints it, converted as velmor has it converted: a whole PDF.
+got=0
+printf 'K\224ln\r\n\f\r\n' | "$velmor_pdf" >"$root/out" 2>"$root/err" || got=$?
+[ "$got" = 0 ] || fail "velmor-pdf: status $got: $(cat "$root/err")"
+[ ! -s "$root/err" ] || fail "velmor-pdf said: $(cat "$root/err")"
+[ "$(head -c 5 "$root/out")" = "%PDF-" ] || fail "velmor-pdf wrote no PDF"
+tail -c 7 "$root/out" | grep -q '%%EOF' || fail "velmor-pdf's PDF has no end"
