@@ -87,6 +87,10 @@ constexpr Figure kFigures[] = {
     {"trip list of 999 days", "BM_TripList999", "ms", "ms", nullptr, 5},
     {"saving a day after 998", "BM_SaveDayAfter998", "ms", "ms", nullptr, 5},
     {"deleting day 1 of 999, renumbering", "BM_DeleteFirstOf999", "ms", "ms", nullptr, 5},
+    {"velmor-pdf, the statement page, whole process", "BM_PdfOfTheStatementPage", "ms", "ms",
+     nullptr, 50, true},
+    {"velmor-pdf, the statement page's PDF", "BM_PdfOfTheStatementPage", "pdf_KiB", "KiB", nullptr,
+     30, true},
 };
 
 void print_table(const CollectingReporter& r) {
