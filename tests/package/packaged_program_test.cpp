@@ -1,33 +1,17 @@
 // The Debian package as a user receives it: what it holds, what it depends on, and its
 // program, unpacked, on a pseudo-terminal in a fresh directory.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
 #include "pty/expected_screens.h"
 #include "pty/pty_session.h"
+#include "support/command_output.h"
 #include "support/test_app.h"
 
 namespace velmor::testing {
 namespace {
-
-/// What the command printed on standard output; the test fails when it did not succeed.
-std::string output_of(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot run " << command;
-    return out;
-  }
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << out;
-  return out;
-}
 
 class PackagedProgram : public ::testing::Test {
  protected:

@@ -1,10 +1,8 @@
 #pragma once
 // The converter run as velmor runs it, and its PDF read back through poppler's tools.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
-#include <cstdio>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -12,26 +10,12 @@
 
 #include "pdf/pages.h"
 #include "pdf/pdf_document.h"
+#include "support/command_output.h"
 #include "support/files.h"
 #include "support/test_app.h"
 #include "tests/pdf/converter_run.h"
 
 namespace velmor::testing {
-
-/// What the command printed on standard output; the test fails when it did not succeed.
-inline std::string output_of(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot run " << command;
-    return out;
-  }
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << out;
-  return out;
-}
 
 /// A page as it reads: its lines in UTF-8, without trailing blanks and blank lines at its end.
 using PageText = std::vector<std::string>;
