@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "reports/file_printer.h"
+#include "reports/pdf_converter.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   // would end the program at once, without giving the terminal back.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  velmor::FilePrinter printer;  // appends to VELMOR.PRN in the current directory
-  return velmor::run_program(velmor::program_actions(), printer);
+  velmor::FilePrinter printer;     // appends to VELMOR.PRN in the current directory
+  velmor::ConverterPdfWriter pdf;  // each report also as a PDF in the current directory
+  return velmor::run_program(velmor::program_actions(), printer, pdf);
 }

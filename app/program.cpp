@@ -102,7 +102,7 @@ Ending run_screen(App& app, const MainActions& actions) {
 
 }  // namespace
 
-int run_program(const MainActions& actions, Printer& printer) {
+int run_program(const MainActions& actions, Printer& printer, PdfWriter& pdf) {
   Opening opening;
   std::optional<NcursesTerminal> terminal;
   try {
@@ -136,7 +136,7 @@ int run_program(const MainActions& actions, Printer& printer) {
     // Another program holds the file just now: asked on the screen, as while running.
     while (opening.busy && ask_to_try_again(win)) opening = open_store();
     if (opening.store) {
-      App app{con, win, *opening.store, printer, {}};
+      App app{con, win, *opening.store, printer, pdf, {}};
       ending = run_screen(app, actions);
     } else {
       ending.status = kExitFault;

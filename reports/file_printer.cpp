@@ -81,11 +81,6 @@ OwnedFd open_printer(const std::string& path) {
 
 }  // namespace
 
-void OwnedFd::reset(int fd) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = fd;
-}
-
 FilePrinter::FilePrinter(std::string path, std::chrono::milliseconds patience)
     : path_(std::move(path)), patience_(patience) {}
 

@@ -1,30 +1,11 @@
 #pragma once
 #include <chrono>
 #include <string>
-#include <utility>
 
+#include "reports/owned_fd.h"
 #include "ui/printer.h"
 
 namespace velmor {
-
-/// A file descriptor that closes itself; -1 holds none.
-class OwnedFd {
- public:
-  explicit OwnedFd(int fd = -1) : fd_(fd) {}
-  ~OwnedFd() { reset(); }
-  OwnedFd(OwnedFd&& other) noexcept : fd_(other.release()) {}
-  OwnedFd& operator=(OwnedFd&& other) noexcept {
-    reset(other.release());
-    return *this;
-  }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  int release() { return std::exchange(fd_, -1); }
-  void reset(int fd = -1);
-
- private:
-  int fd_;
-};
 
 /// The program's printer: appends every report to a file (VELMOR.PRN in the current
 /// directory), byte for byte what a line printer would receive. Each write goes straight

@@ -4,6 +4,8 @@ namespace velmor {
 
 namespace {
 
+constexpr std::string_view kLineEnd = "\r\n";
+
 class OpenPrinter {
  public:
   explicit OpenPrinter(Printer& printer) : printer_(printer) { printer_.open(); }
@@ -22,9 +24,18 @@ void print_lines(Printer& printer, const PrintedLines& lines) {
   std::string line_out;
   for (const std::string& line : lines) {
     line_out.assign(line);
-    line_out += "\r\n";
+    line_out += kLineEnd;
     printer.write(line_out);
   }
+}
+
+std::string printer_bytes(const PrintedLines& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) {
+    bytes += line;
+    bytes += kLineEnd;
+  }
+  return bytes;
 }
 
 }  // namespace velmor

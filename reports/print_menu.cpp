@@ -3,8 +3,9 @@
 #include "reports/print_menu.h"
 
 #include <array>
-#include <optional>
 
+#include "reports/pdf_name.h"
+#include "reports/print_lines.h"
 #include "reports/selection.h"
 #include "reports/statement.h"
 #include "reports/trip_lists.h"
@@ -38,11 +39,12 @@ enum class Report { Statement, TripList, CustomerList };
 struct ReportKey {
   std::uint8_t scan;
   Report report;
+  std::string_view pdf_name;  ///< the first word of its PDF's file name
 };
 constexpr std::array<ReportKey, 3> kReportKeys{{
-    {scan::F1, Report::Statement},
-    {scan::F2, Report::TripList},
-    {scan::F3, Report::CustomerList},
+    {scan::F1, Report::Statement, "Abrechnung"},
+    {scan::F2, Report::TripList, "Fahrtenliste"},
+    {scan::F3, Report::CustomerList, "Kundenliste"},
 }};
 
 constexpr std::array<std::string_view, 12> kMonthNames{
@@ -54,6 +56,7 @@ constexpr std::string_view kOneMonth = "Es kann nur für einen Monat abgerechnet
 constexpr std::string_view kNotFound = "Name oder Firma nicht vorhanden";
 constexpr std::string_view kNoPrinter = "Drucker antwortet nicht";
 constexpr std::string_view kNothingToSettle = "Keine Verrechnung erfolgt";
+constexpr std::string_view kNoPdf = "PDF nicht erstellt: ";
 
 /// What the menu keeps between the reports of one visit.
 struct MenuState {
@@ -88,8 +91,25 @@ bool read_master_rows(App& app, Report report, const FixedText<25>& name) {
   return true;
 }
 
-/// The steps every report takes, then the report; returns the field that becomes current.
-int run_report(App& app, MenuState& state, Report report, const PeriodTexts& texts) {
+/// The report's lines; none for a statement without a day in a tier.
+PrintedLines report_lines(Report report, const ReportInput& input, MenuState& state) {
+  switch (report) {
+    case Report::Statement:
+      state.statement = count_statement(input.days, input.rates);
+      if (state.statement.days() == 0) return {};
+      return statement_lines(state.statement, input);
+    case Report::TripList:
+      return trip_list_lines(input);
+    case Report::CustomerList:
+      return customer_list_lines(input);
+  }
+  return {};
+}
+
+/// The steps every report takes, then the report on the printer and as a PDF; returns
+/// the field that becomes current.
+int run_report(App& app, MenuState& state, const ReportKey& key, const PeriodTexts& texts) {
+  const Report report = key.report;
   const auto& [start, end, name] = texts;
   if (is_blank(start) || is_blank(end) || is_blank(name)) return stop(app, kIncomplete, 1);
   // A partly typed date is taken as it stands: its characters are compared as text.
@@ -113,24 +133,26 @@ int run_report(App& app, MenuState& state, Report report, const PeriodTexts& tex
 
   ReportInput input{app.rec.ks,      app.rec.ag,         app.rec.an,
                     std::move(days), state.from_heading, state.to_heading};
+  const PrintedLines lines = report_lines(report, input, state);
+  if (lines.empty()) return stop(app, kNothingToSettle, 1);
+
+  // The report's bytes are made once and go to both; a fault of one stops neither.
+  bool printed = true;
   try {
-    switch (report) {
-      case Report::Statement:
-        state.statement = print_statement(app.printer, input);
-        if (state.statement.days() == 0) return stop(app, kNothingToSettle, 1);
-        break;
-      case Report::TripList:
-        print_trip_list(app.printer, input);
-        break;
-      case Report::CustomerList:
-        print_customer_list(app.printer, input);
-        break;
-    }
+    print_lines(app.printer, lines);
   } catch (const PrinterFault&) {
     state.statement = StatementTotals{};
-    return stop(app, kNoPrinter, kName);
+    printed = false;
   }
-  return 1;
+  std::string pdf_fault;
+  try {
+    app.pdf.write_pdf(pdf_file_name(key.pdf_name, start, end, name), printer_bytes(lines));
+  } catch (const PdfFault& e) {
+    pdf_fault = e.what();
+  }
+  const int current_field = printed ? 1 : stop(app, kNoPrinter, kName);
+  if (!pdf_fault.empty()) app.win.show_message(cp(kNoPdf) + pdf_fault);
+  return current_field;
 }
 
 /// Esc leaves the trip record without the texts of the last day read; its number,
@@ -141,10 +163,11 @@ void clear_trip_record(ReiseRecord& r) {
   clear_day(r);
 }
 
-std::optional<Report> report_of(Key k) {
+// The window hands over F1, F2 and F3 only.
+const ReportKey& report_of(Key k) {
   for (const ReportKey& r : kReportKeys)
-    if (k.is_scan(r.scan)) return r.report;
-  return std::nullopt;
+    if (k.is_scan(r.scan)) return r;
+  return kReportKeys.front();
 }
 
 }  // namespace
@@ -165,7 +188,7 @@ void print_menu(App& app) {
   open_period_window(app, kMenu);
   MenuState state;
   run_period_window(app, kMenu, [&](Key k, const PeriodTexts& texts) {
-    return run_report(app, state, *report_of(k), texts);
+    return run_report(app, state, report_of(k), texts);
   });
   clear_trip_record(app.rec.reise);
 }

@@ -141,11 +141,13 @@ PrintedLines statement_lines(const StatementTotals& totals, const KSRecord& rate
   return lines;
 }
 
+PrintedLines statement_lines(const StatementTotals& totals, const ReportInput& input) {
+  return statement_lines(totals, input.rates, input.employee, input.from_heading, input.to_heading);
+}
+
 StatementTotals print_statement(Printer& printer, const ReportInput& input) {
   StatementTotals totals = count_statement(input.days, input.rates);
-  if (totals.days() > 0)
-    print_lines(printer, statement_lines(totals, input.rates, input.employee, input.from_heading,
-                                         input.to_heading));
+  if (totals.days() > 0) print_lines(printer, statement_lines(totals, input));
   return totals;
 }
 

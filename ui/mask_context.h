@@ -13,7 +13,8 @@ struct App {
   Windows& win;
   Store& store;
   Printer& printer;
-  Records rec;  ///< the shared current records
+  PdfWriter& pdf;  ///< every printed report also as a PDF
+  Records rec;     ///< the shared current records
 };
 
 }  // namespace velmor

@@ -134,6 +134,7 @@ Outcome run_program_on(const std::vector<InputEvent>& events, std::uint64_t seed
     Windows win(con);
     auto store = Store::open_database(path);
     MemoryPrinter printer;
+    MemoryPdfWriter pdf;
     if (seed % 3 == 1) printer.fail_after_writes = static_cast<int>(seed % 40);
     if (seed % 3 == 2) printer.fail_on_open = true;
     std::string entered_fault;
@@ -150,7 +151,7 @@ Outcome run_program_on(const std::vector<InputEvent>& events, std::uint64_t seed
         // Each run of the main screen is a fresh start of the program on the same file.
         win.ui_init();
         con.mouse_reset();
-        App app{con, win, *store, printer, {}};
+        App app{con, win, *store, printer, pdf, {}};
         run_main_screen(app, actions);
         if (!entered_fault.empty()) return {"a day saved unchecked: " + entered_fault};
         if (term.pending() < kClosingEscapes) break;

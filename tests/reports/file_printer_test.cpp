@@ -243,7 +243,7 @@ TEST(FilePrinter, ThePrintMenuWritesTheStatementToTheFile) {
   TestApp t;
   seed_fixture(t.store());
   FilePrinter printer(t.dir.file("VELMOR.PRN"));
-  App app{t.con, t.win, t.store(), printer, {}};
+  App app{t.con, t.win, t.store(), printer, t.pdf, {}};
   fill_menu(t.term, "010593", "310593", "Anna Berger").ext(scan::F1).esc();
   print_menu(app);
   EXPECT_EQ(file_bytes(t.dir.file("VELMOR.PRN")), golden("statement_may93.txt"));
@@ -253,7 +253,7 @@ TEST(FilePrinter, AMissingDirectoryIsTheMenusDeviceFault) {
   TestApp t;
   seed_fixture(t.store());
   FilePrinter printer(t.dir.file("gone/VELMOR.PRN"));
-  App app{t.con, t.win, t.store(), printer, {}};
+  App app{t.con, t.win, t.store(), printer, t.pdf, {}};
   fill_menu(t.term, "010593", "310593", "Anna Berger").ext(scan::F2).pause().enter().esc();
   print_menu(app);
   ASSERT_EQ(t.term.shown_at_pause.size(), 1u);

@@ -167,7 +167,7 @@ TEST(PrintMenu, AFailedReportKeepsItsLinesAndTheNextOneIsWhole) {
   TestApp t;
   seed_fixture(t.store());
   PrinterFailingOnce printer(20);
-  App app{t.con, t.win, t.store(), printer, {}};
+  App app{t.con, t.win, t.store(), printer, t.pdf, {}};
   fill_menu(t.term, "010593", "310593", "Anna Berger").ext(scan::F1).pause().enter();
   t.term.ext(scan::F1).esc();
   print_menu(app);

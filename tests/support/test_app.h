@@ -36,7 +36,8 @@ struct BasicTestApp {
   Windows win{con};
   std::unique_ptr<Store> db = Store::open_database(dir.file("VELMOR.DAT"));
   MemoryPrinter printer;
-  App app{con, win, *db, printer, {}};
+  MemoryPdfWriter pdf;
+  App app{con, win, *db, printer, pdf, {}};
 
   BasicTestApp() {
     win.ui_init();
