@@ -91,6 +91,14 @@ constexpr Figure kFigures[] = {
      nullptr, 50, true},
     {"velmor-pdf, the statement page's PDF", "BM_PdfOfTheStatementPage", "pdf_KiB", "KiB", nullptr,
      30, true},
+    {"print key to menu: statement of 999 days", "BM_PrintKeyToMenu/statement_999_days/pdf:0", "ms",
+     "ms", nullptr, 20},
+    {"  the same with its PDF", "BM_PrintKeyToMenu/statement_999_days/pdf:1", "ms", "ms", nullptr,
+     100},
+    {"print key to menu: trip list of 31 days", "BM_PrintKeyToMenu/trip_list_of_a_month/pdf:0",
+     "ms", "ms", nullptr, 20},
+    {"  the same with its PDF", "BM_PrintKeyToMenu/trip_list_of_a_month/pdf:1", "ms", "ms", nullptr,
+     100},
 };
 
 void print_table(const CollectingReporter& r) {
