@@ -156,6 +156,7 @@ Outcome run_program_on(const std::vector<InputEvent>& events, std::uint64_t seed
         if (!entered_fault.empty()) return {"a day saved unchecked: " + entered_fault};
         if (term.pending() < kClosingEscapes) break;
         printer.output.clear();
+        pdf.pdfs.clear();
       }
     } catch (const ScriptExhausted&) {
       return {"a mask could not be left with Esc"};
