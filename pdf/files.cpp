@@ -76,13 +76,13 @@ std::string read_input(const std::string& file) {
   const Descriptor opened(standard_input ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   const int fd = standard_input ? STDIN_FILENO : opened.get();
   const std::string name = standard_input ? "die Standardeingabe" : quoted(file);
-  if (fd < 0) throw PdfFault(name + " kann nicht gelesen werden: " + reason(errno));
+  if (fd < 0) throw ConversionFault(name + " kann nicht gelesen werden: " + reason(errno));
   std::string bytes;
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw PdfFault(name + " kann nicht gelesen werden: " + reason(errno));
+    if (n < 0) throw ConversionFault(name + " kann nicht gelesen werden: " + reason(errno));
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
@@ -91,20 +91,20 @@ std::string read_input(const std::string& file) {
 
 void write_output(const std::string& pdf, const std::string& file) {
   if (file.empty()) {
-    if (!write_all(STDOUT_FILENO, pdf)) throw PdfFault("Schreibfehler: " + reason(errno));
+    if (!write_all(STDOUT_FILENO, pdf)) throw ConversionFault("Schreibfehler: " + reason(errno));
     return;
   }
   std::string temporary = file + ".XXXXXX";
   Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (fd.get() < 0)
-    throw PdfFault(quoted(file) + " kann nicht geschrieben werden: " + reason(errno));
+    throw ConversionFault(quoted(file) + " kann nicht geschrieben werden: " + reason(errno));
   const bool written =
       ::fchmod(fd.get(), new_file_mode()) == 0 && write_all(fd.get(), pdf) && fd.close();
   const int error = errno;
   if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
     const int fault = written ? errno : error;
     ::unlink(temporary.c_str());
-    throw PdfFault(quoted(file) + " kann nicht geschrieben werden: " + reason(fault));
+    throw ConversionFault(quoted(file) + " kann nicht geschrieben werden: " + reason(fault));
   }
 }
 

@@ -61,13 +61,13 @@ int main(int argc, char** argv) {
   }
   try {
     const velmor::PrintedPages laid_out = velmor::split_pages(velmor::read_input(line.input));
-    if (laid_out.empty()) throw velmor::PdfFault("die Eingabe ist leer");
+    if (laid_out.empty()) throw velmor::ConversionFault("die Eingabe ist leer");
     warn(laid_out);
     const std::string version = velmor::pdf_version_text();
     const std::string pdf =
         velmor::render_pdf(laid_out.pages, font_file(), version.substr(0, version.size() - 1));
     velmor::write_output(pdf, line.output);
-  } catch (const velmor::PdfFault& fault) {
+  } catch (const velmor::ConversionFault& fault) {
     if (!fault.detail().empty()) say(fault.detail());
     say(fault.what());
     return velmor::kPdfExitFault;

@@ -48,14 +48,15 @@ struct MonospacedFont {
 
 MonospacedFont load_font(const std::string& font_file) {
   auto font = std::make_unique<FreeTypeFont>();
-  if (FT_Init_FreeType(&font->library) != 0) throw PdfFault("die Schriftbibliothek fehlt");
+  if (FT_Init_FreeType(&font->library) != 0) throw ConversionFault("die Schriftbibliothek fehlt");
   if (FT_New_Face(font->library, font_file.c_str(), 0, &font->face) != 0) {
     font->face = nullptr;
-    throw PdfFault("Schrift DejaVu Sans Mono fehlt", font_file + " kann nicht geladen werden");
+    throw ConversionFault("Schrift DejaVu Sans Mono fehlt",
+                          font_file + " kann nicht geladen werden");
   }
   FT_Face ft = font->face;
   if (!FT_IS_FIXED_WIDTH(ft) || !FT_IS_SCALABLE(ft) || FT_Load_Char(ft, '0', FT_LOAD_NO_SCALE) != 0)
-    throw PdfFault("die Schrift hat keine feste Breite", font_file);
+    throw ConversionFault("die Schrift hat keine feste Breite", font_file);
   MonospacedFont out;
   out.advance_em = static_cast<double>(ft->glyph->metrics.horiAdvance) / ft->units_per_EM;
   out.ft = ft;
@@ -64,7 +65,7 @@ MonospacedFont load_font(const std::string& font_file) {
       cairo_font_face_set_user_data(out.face.get(), &kFreeTypeFontKey, font.get(),
                                     [](void* p) { delete static_cast<FreeTypeFont*>(p); });
   if (status != CAIRO_STATUS_SUCCESS)
-    throw PdfFault("die Schrift kann nicht benutzt werden", cairo_status_to_string(status));
+    throw ConversionFault("die Schrift kann nicht benutzt werden", cairo_status_to_string(status));
   font.release();  // now the face's
   return out;
 }
@@ -99,7 +100,7 @@ void lay_out_line(LineGlyphs& out, const std::u32string& line, FT_Face ft, doubl
 
 void check(cairo_status_t status) {
   if (status != CAIRO_STATUS_SUCCESS)
-    throw PdfFault("das PDF kann nicht erzeugt werden", cairo_status_to_string(status));
+    throw ConversionFault("das PDF kann nicht erzeugt werden", cairo_status_to_string(status));
 }
 
 }  // namespace

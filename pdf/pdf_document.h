@@ -11,9 +11,9 @@ namespace velmor {
 /// A fault that leaves no PDF. what() is the one short line that says why, without the
 /// program's name; `detail`, when not empty, a line before it with the file or the library's
 /// own words.
-class PdfFault : public std::runtime_error {
+class ConversionFault : public std::runtime_error {
  public:
-  explicit PdfFault(const std::string& line, std::string detail = {})
+  explicit ConversionFault(const std::string& line, std::string detail = {})
       : std::runtime_error(line), detail_(std::move(detail)) {}
   const std::string& detail() const { return detail_; }
 
@@ -33,7 +33,7 @@ constexpr double kFontSize = 10.5;
 constexpr double kLinePitch = 10.5;
 
 /// The pages as a PDF drawn in the monospaced TrueType font of `font_file`, embedded as
-/// a subset whose characters copy out as they were printed. Throws PdfFault.
+/// a subset whose characters copy out as they were printed. Throws ConversionFault.
 std::string render_pdf(const std::vector<PrintedPage>& pages, const std::string& font_file,
                        const std::string& creator);
 
