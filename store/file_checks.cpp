@@ -1,0 +1,184 @@
+#include "store/file_checks.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+
+#include "store/store_schema.h"
+
+// The judgement of a database file before anything is written to it, shared by the start,
+// which then opens it for writing, and by the commands that only read it.
+
+namespace velmor {
+
+const char kUnchanged[] = "; sie bleibt unverändert";
+
+[[noreturn]] void refuse(const std::string& path, const std::string& reason) {
+  throw DatabaseRefused(path + " kann nicht geöffnet werden: " + reason + ".");
+}
+
+bool take_program_lock(int fd) {
+  return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
+std::string errno_reason(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return "keine Schreibrechte";
+    case EROFS:
+      return "das Dateisystem ist schreibgeschützt";
+    case ENOENT:
+      return "das Verzeichnis gibt es nicht";
+    case ENOSPC:
+    case EDQUOT:
+      return "der Datenträger ist voll";
+    case EISDIR:
+      return "es ist ein Verzeichnis";
+    default:
+      return std::strerror(error);
+  }
+}
+
+DatabasePaths::DatabasePaths(const std::string& path) : given(path), real(path) {
+  std::error_code error;
+  linked = std::filesystem::is_symlink(path, error);
+  const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+  if (!error) real = resolved.string();
+}
+
+namespace {
+
+/// True when the journal ends in the record that names a super-journal: the name's
+/// length and checksum, then the journal's magic number.
+bool names_super_journal(int fd, off_t size) {
+  static constexpr unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+  unsigned char tail[16];
+  if (size < 16 || ::pread(fd, tail, sizeof tail, size - 16) != 16) return false;
+  const std::uint32_t length = std::uint32_t{tail[0]} << 24 | std::uint32_t{tail[1]} << 16 |
+                               std::uint32_t{tail[2]} << 8 | tail[3];
+  return std::memcmp(tail + 8, kMagic, sizeof kMagic) == 0 && length > 0 &&
+         length <= static_cast<std::uint64_t>(size - 16);
+}
+
+}  // namespace
+
+bool judge_companions(const DatabasePaths& paths) {
+  struct stat st {};
+  const std::string wal = paths.beside("-wal");
+  if (::lstat(wal.c_str(), &st) == 0)
+    refuse(paths.given, "daneben liegt " + wal +
+                            ": ein anderes Programm schreibt sie im WAL-Modus; sie bleibt mit "
+                            "allen Dateien daneben unverändert");
+  const std::string journal = paths.beside("-journal");
+  const int fd = ::open(journal.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool hot = false, names_super = false, regular = false;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    regular = true;
+    unsigned char first = 0;
+    hot = ::pread(fd, &first, 1, 0) == 1 && first != 0;
+    names_super = names_super_journal(fd, st.st_size);
+  }
+  ::close(fd);
+  // SQLite would open a FIFO there and wait for a writer that never comes.
+  if (!regular)
+    refuse(paths.given, "die Journaldatei " + journal +
+                            " ist keine normale Datei; sie und alle anderen Dateien bleiben "
+                            "unverändert");
+  if (names_super)
+    refuse(paths.given, "die Journaldatei " + journal +
+                            " nennt ein Super-Journal mehrerer Datenbanken, wie velmor es nie "
+                            "anlegt; sie und alle anderen Dateien bleiben unverändert");
+  return hot;
+}
+
+bool has_sqlite_header(int fd) {
+  static constexpr char kHeader[] = "SQLite format 3";  // and its terminating zero
+  char header[sizeof kHeader] = {};
+  return ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+         std::memcmp(header, kHeader, sizeof header) == 0;
+}
+
+Database connect(const std::string& path, const std::string& filename, int flags) {
+  try {
+    Database db = Database::open(filename, flags | SQLITE_OPEN_NOMUTEX);
+    // Another SQLite client may be reading the file just now.
+    db.set_busy_wait(Store::kBusyWait);
+    return db;
+  } catch (const SqliteFailure& failure) {
+    if ((failure.code & 0xFF) == SQLITE_NOMEM) throw StoreUnavailable("Isam ist nicht geladen");
+    refuse(path, failure.what());
+  }
+}
+
+[[noreturn]] void refuse_for(const std::string& path, const SqliteFailure& failure) {
+  switch (failure.code & 0xFF) {
+    case SQLITE_NOTADB:
+      refuse(path, std::string("die Datei ist keine SQLite-Datenbank") + kUnchanged);
+    case SQLITE_CORRUPT:
+      refuse(path, std::string("die Datei ist beschädigt") + kUnchanged);
+    case SQLITE_FULL:
+      refuse(path, "der Datenträger ist voll");
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+      refuse(path, "keine Schreibrechte für die Datei oder ihr Verzeichnis");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      // Not the file's fault: the start can be tried again in a moment.
+      throw StoreBusy(path +
+                      " kann nicht geöffnet werden: ein anderes Programm schreibt gerade "
+                      "darin.");
+    default:
+      refuse(path, failure.what());
+  }
+}
+
+bool judge_schema(const std::string& path, Database& db, const SchemaVersions& versions) {
+  const SchemaFinding finding = inspect_schema(db, *versions.tables);
+  // A newer velmor's tables may well differ, and its number says why. A file with no table
+  // of ours is another program's, which may count versions of its own.
+  const int version = schema_version(db);
+  if (version > versions.current && !finding.only_other_tables)
+    refuse(path, "die Datei hat die Version " + std::to_string(version) +
+                     " eines neueren velmor, dieses kennt nur bis Version " +
+                     std::to_string(versions.current) + kUnchanged);
+  if (finding.foreign && (version == versions.current || finding.only_other_tables))
+    refuse(path,
+           "die Datei ist keine Datenbank von velmor (" + *finding.foreign + ")" + kUnchanged);
+  return finding.incomplete;
+}
+
+void read_first_rows(Database& db) {
+  for (const TableDef& table : table_defs()) {
+    auto present =
+        db.query("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    present.bind_text(1, table.name);
+    if (!present.step()) continue;
+    db.query("SELECT * FROM \"" + table.name + "\" ORDER BY rowid LIMIT 1").run();
+  }
+}
+
+std::string file_uri(const std::string& path) {
+  std::string uri = path.starts_with('/') ? "file://" : "file:";
+  for (const unsigned char ch : path) {
+    const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                       (ch >= '0' && ch <= '9') || std::strchr("/._-~", ch) != nullptr;
+    if (plain) {
+      uri += static_cast<char>(ch);
+    } else {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      uri += {'%', kHex[ch >> 4], kHex[ch & 0xF]};
+    }
+  }
+  return uri;
+}
+
+}  // namespace velmor
