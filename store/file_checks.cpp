@@ -156,12 +156,16 @@ bool judge_schema(const std::string& path, Database& db, const SchemaVersions& v
   return finding.incomplete;
 }
 
+bool holds_table(Database& db, const std::string& name) {
+  auto present =
+      db.query("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+  present.bind_text(1, name);
+  return present.step();
+}
+
 void read_first_rows(Database& db) {
   for (const TableDef& table : table_defs()) {
-    auto present =
-        db.query("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
-    present.bind_text(1, table.name);
-    if (!present.step()) continue;
+    if (!holds_table(db, table.name)) continue;
     db.query("SELECT * FROM \"" + table.name + "\" ORDER BY rowid LIMIT 1").run();
   }
 }

@@ -61,6 +61,9 @@ Database connect(const std::string& path, const std::string& filename, int flags
 /// run.
 bool judge_schema(const std::string& path, Database& db, const SchemaVersions& versions);
 
+/// True when the file has a table of that name (names are case-blind in SQLite).
+bool holds_table(Database& db, const std::string& name);
+
 /// Reads the first row of each of the program's tables that the file holds, in insertion
 /// order, as the store does once it is open: a damaged table shows here, before a
 /// missing table would be added to the file.

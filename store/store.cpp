@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "store/record_columns.h"
+#include "store/record_rows.h"
 #include "store/store_impl.h"
 #include "text/cp437.h"
 #include "text/formats.h"
@@ -98,32 +99,6 @@ const char* table_name(Table t) {
 
 [[noreturn]] void no_current_row(Table t) {
   throw NoCurrentRow(std::string("no current row in ") + table_name(t));
-}
-
-bool is_ascii(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-// Columns cross the database edge here: texts are code page 437 inside, UTF-8 in the file.
-template <class R>
-R read_record(const Query& q, int first_column) {
-  R r;
-  int i = first_column;
-  for (const Column<R>& column : columns_of<R>()) {
-    if (column.kind != ColumnKind::Text) {
-      column.set_number(r, q.int64(i++));
-      continue;
-    }
-    // ASCII reads as it stands, without a converted copy: walks read many rows.
-    const std::string_view utf8 = q.text(i++);
-    if (is_ascii(utf8))
-      column.set_text(r, utf8);
-    else
-      column.set_text(r, utf8_to_cp437(utf8));
-  }
-  return r;
 }
 
 CachedRow read_cached_row(Table t, const Query& q, int first_column) {

@@ -54,4 +54,33 @@ std::string time_with_colon(std::string_view hhmm) {
   return rearranged(hhmm, kStoredTime, kShownTime);
 }
 
+std::string_view century_of(std::string_view jj) {
+  return jj >= "70" ? "19" : "20";
+}
+
+std::string iso_date(std::string_view jjmmtt) {
+  return std::string(century_of(year_of_datum(jjmmtt))) +
+         rearranged(jjmmtt, kStoredDate, "JJ-MM-TT");
+}
+
+std::optional<std::string> iso_date_given(std::string_view text) {
+  const auto digits = [&](std::size_t from, std::size_t count) {
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(from),
+                       text.begin() + static_cast<std::ptrdiff_t>(from + count),
+                       [](char c) { return c >= '0' && c <= '9'; });
+  };
+  std::string iso;
+  if (text.size() == kTypedDate.size() && digits(0, 6))
+    iso = iso_date(datum_from_ttmmjj(text));
+  else if (text.size() == 10 && digits(0, 4) && text[4] == '-' && digits(5, 2) &&
+           text[7] == '-' && digits(8, 2))
+    iso = text;
+  else
+    return std::nullopt;
+  const std::string_view month = std::string_view(iso).substr(5, 2);
+  const std::string_view day = std::string_view(iso).substr(8, 2);
+  if (month < "01" || month > "12" || day < "01" || day > "31") return std::nullopt;
+  return iso;
+}
+
 }  // namespace velmor

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,5 +39,15 @@ std::string month_of_mmjj(std::string_view mmjj);
 std::string mmjj_of_ttmmjj(std::string_view ttmmjj);
 /// HH:MM from HHMM.
 std::string time_with_colon(std::string_view hhmm);
+
+/// The century of a two-digit year, as the masks take a date: "19" for 70 to 99, "20"
+/// for 00 to 69.
+std::string_view century_of(std::string_view jj);
+/// YYYY-MM-DD of a JJMMTT date, its century by century_of; ISO dates sort as texts across
+/// the turn of the century, which JJMMTT does not.
+std::string iso_date(std::string_view jjmmtt);
+/// YYYY-MM-DD of a date given as TTMMJJ (its century by century_of) or as YYYY-MM-DD;
+/// nothing when it is neither, or its month is not 01 to 12 or its day not 01 to 31.
+std::optional<std::string> iso_date_given(std::string_view text);
 
 }  // namespace velmor

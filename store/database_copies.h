@@ -1,0 +1,49 @@
+#pragma once
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/records.h"
+
+namespace velmor {
+
+// The database file read by a command that works beside a running velmor: read-only, so
+// that it changes nothing (no journal, no rollback, no WAL, no file made), without the
+// lock that keeps a second velmor away, inside one read transaction, so that it sees the
+// last committed state as a whole. Faults are DatabaseRefused (the file cannot be used;
+// it stays as it was), StoreBusy (another program's commit outlasted the wait) and
+// FileFault (a file to be written), each with one German line.
+
+/// How long a reader waits for another program's commit in progress before it gives up.
+inline constexpr std::chrono::milliseconds kCommitWait{5000};
+
+/// A trip day as the file holds it: its record as the program reads it, and the text of
+/// each of its text columns as stored, UTF-8 with the blanks that pad it, also where code
+/// page 437 has no such character or shows a control character as a picture.
+struct StoredTripDay {
+  ReiseRecord day;
+  std::vector<std::string> texts;  ///< by the column's place in its table; "" for a number
+
+  /// The stored text of the named column of ReiseTable.
+  std::string_view text(std::string_view column) const;
+};
+
+/// Every trip day of the database at path, in the order they were stored.
+std::vector<StoredTripDay> read_trip_days(const std::string& path);
+
+/// Refuses the file unless SQLite's integrity check finds nothing and velmor would start
+/// on it (the check at start: its tables are velmor's, of its version or an older one).
+void check_database(const std::string& path);
+
+/// A copy of the database at path, checked as check_database checks, as the new file
+/// target; a file of that name stays as it was, and the copy is not made.
+void back_up_database(const std::string& path, const std::string& target);
+
+/// Puts the database at copy, once it passes check_database, in the place of the one at
+/// path, which another velmor must not hold; the file there, if any, is kept as the new
+/// file kept first. A crash leaves at path either the file that was there or the copy.
+/// True when there was a file to keep.
+bool restore_database(const std::string& copy, const std::string& path, const std::string& kept);
+
+}  // namespace velmor

@@ -1,0 +1,110 @@
+#include "store/whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "store/file_checks.h"
+
+namespace velmor {
+
+namespace {
+
+std::string directory_of(const std::string& path) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  return parent.empty() ? "." : parent.string();
+}
+
+/// A name in a directory is on the disk only once the directory is.
+bool sync_directory(const std::string& directory) {
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
+/// Gives the temporary the name unless a file has it: atomically where the file system
+/// can (renameat2), else by a second link, which fails alike on a name that is taken.
+int rename_unless_taken(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+}  // namespace
+
+WholeFile::WholeFile(std::string path, Existing existing)
+    : path_(std::move(path)), existing_(existing) {
+  struct stat st {};
+  if (existing_ == Existing::Refuse && ::lstat(path_.c_str(), &st) == 0) taken();
+  const std::filesystem::path name = std::filesystem::path(path_).filename();
+  std::string pattern = (std::filesystem::path(directory_of(path_)) / ("." + name.string())).string();
+  pattern += ".XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  fd_ = ::mkostemp(buffer.data(), O_CLOEXEC);
+  if (fd_ < 0) fail(errno_reason(errno));
+  temporary_ = buffer.data();
+}
+
+WholeFile::~WholeFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!placed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+void WholeFile::fail(const std::string& reason) const {
+  throw FileFault(path_ + " kann nicht geschrieben werden: " + reason);
+}
+
+void WholeFile::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) fail(errno_reason(written < 0 ? errno : ENOSPC));
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void WholeFile::copy_from(int fd, const std::string& name) {
+  char buffer[65536];
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw FileFault(name + " kann nicht gelesen werden: " + errno_reason(errno));
+    if (got == 0) return;
+    write({buffer, static_cast<std::size_t>(got)});
+    at += got;
+  }
+}
+
+void WholeFile::taken() const {
+  throw FileFault(path_ + " gibt es schon; die Datei bleibt, wie sie ist");
+}
+
+void WholeFile::place(mode_t mode) {
+  if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) fail(errno_reason(errno));
+  if (existing_ == Existing::Replace) {
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0) fail(errno_reason(errno));
+  } else if (const int error = rename_unless_taken(temporary_, path_); error != 0) {
+    if (error == EEXIST) taken();
+    fail(errno_reason(error));
+  }
+  placed_ = true;
+  if (!sync_directory(directory_of(path_))) fail(errno_reason(errno));
+}
+
+mode_t WholeFile::new_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace velmor

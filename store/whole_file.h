@@ -1,0 +1,57 @@
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "store/store.h"
+
+namespace velmor {
+
+/// A file that cannot be made, written or given its name; the message is one German line
+/// naming the file and the reason.
+struct FileFault : StoreError {
+  using StoreError::StoreError;
+};
+
+/// A file written whole under a temporary name in the directory of its path, and given
+/// the path as its name only once it is complete and on the disk: an interrupted writer
+/// never leaves half a file under the name, and a file already there stays as it was
+/// until the new one has taken its place. A temporary never placed goes with the object.
+class WholeFile {
+ public:
+  enum class Existing { Replace, Refuse };
+  /// Makes the temporary (mkstemp beside path); FileFault when it cannot, or when a file
+  /// has the name already and `existing` refuses to take its place.
+  WholeFile(std::string path, Existing existing);
+  ~WholeFile();
+  WholeFile(const WholeFile&) = delete;
+  WholeFile& operator=(const WholeFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  const std::string& temporary() const { return temporary_; }
+
+  void write(std::string_view bytes);
+  /// The bytes of the open file, read from its start without moving its offset: a copy
+  /// made through a descriptor kept open, for closing another one of a file would drop
+  /// the POSIX locks SQLite holds on it.
+  void copy_from(int fd, const std::string& name);
+
+  /// Puts the file on the disk with the permissions given, then under its name: Replace
+  /// takes the place of a file of that name, Refuse leaves such a file as it is and throws.
+  void place(mode_t mode);
+
+  /// The permissions of a file made new: 0666 less the umask.
+  static mode_t new_file_mode();
+
+ private:
+  [[noreturn]] void fail(const std::string& reason) const;
+  [[noreturn]] void taken() const;
+
+  std::string path_, temporary_;
+  Existing existing_;
+  int fd_ = -1;
+  bool placed_ = false;
+};
+
+}  // namespace velmor
