@@ -7,23 +7,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/subcommands.h"
+
 namespace velmor {
 
 namespace {
 
-constexpr option kLongOptions[] = {
-    {"directory", required_argument, nullptr, 'C'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
+constexpr OptionSpec kOptions[] = {
+    {"directory", 'C', "ein Verzeichnis"},
+    {"help", 'h', nullptr},
+    {"version", 'V', nullptr},
 };
-// "+": the first word that is no option ends velmor's options (a subcommand's own follow);
-// ":": a missing argument is told apart from an unknown option.
-constexpr char kShortOptions[] = "+:C:hV";
-
-std::string quoted(const std::string& word) {
-  return "„" + word + "“";
-}
 
 /// The line as read so far, refused for the fault.
 CommandLine refused(std::string fault, CommandLine line = {}) {
@@ -32,23 +26,55 @@ CommandLine refused(std::string fault, CommandLine line = {}) {
   return line;
 }
 
+/// What getopt_long returns for the option at index i: its letter, or a number past every
+/// character for one without.
+int value_of(std::span<const OptionSpec> options, std::size_t i) {
+  return options[i].letter != 0 ? options[i].letter : 256 + static_cast<int>(i);
+}
+
+const OptionSpec* option_of(std::span<const OptionSpec> options, int value) {
+  for (std::size_t i = 0; i < options.size(); ++i)
+    if (value_of(options, i) == value) return &options[i];
+  return nullptr;
+}
+
 /// What getopt_long refused. It has stepped past the word it could not take, which is
 /// the last it read; a short option it names in optopt (a long one too, when it was given
 /// an argument it takes none of, or missed the one it needs).
-CommandLine refused_option(int result, const std::string& word) {
+std::string refused_option(std::span<const OptionSpec> options, int result,
+                           const std::string& word) {
   const bool long_option = word.starts_with("--");
   const std::string name =
       long_option ? word.substr(0, word.find('=')) : std::string("-") + static_cast<char>(optopt);
-  if (result == ':') return refused("die Option " + quoted(name) + " verlangt ein Verzeichnis");
-  if (long_option && optopt != 0)
-    return refused("die Option " + quoted(name) + " nimmt kein Argument");
-  return refused("unbekannte Option " + quoted(name));
+  const OptionSpec* option = option_of(options, optopt);
+  if (result == ':' && option != nullptr && option->argument != nullptr)
+    return "die Option " + in_quotes(name) + " verlangt " + option->argument;
+  if (long_option && optopt != 0) return "die Option " + in_quotes(name) + " nimmt kein Argument";
+  return "unbekannte Option " + in_quotes(name);
 }
 
 }  // namespace
 
-CommandLine parse_command_line(const std::vector<std::string>& arguments) {
-  // getopt_long takes the C form; it may reorder nothing, for "+" forbids that.
+std::string in_quotes(std::string_view word) {
+  return "„" + std::string(word) + "“";
+}
+
+OptionsRead read_options(const std::vector<std::string>& arguments,
+                         std::span<const OptionSpec> options, bool options_first) {
+  std::vector<option> long_options;
+  // "+": the first word that is no option ends the options; ":": a missing argument is
+  // told apart from an unknown option.
+  std::string short_options = options_first ? "+:" : ":";
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    const int takes = options[i].argument != nullptr ? required_argument : no_argument;
+    long_options.push_back({options[i].name, takes, nullptr, value_of(options, i)});
+    if (options[i].letter == 0) continue;
+    short_options += options[i].letter;
+    if (takes == required_argument) short_options += ':';
+  }
+  long_options.push_back({nullptr, 0, nullptr, 0});
+
+  // getopt_long takes the C form, and may reorder its words where "+" allows it.
   std::vector<std::string> words{"velmor"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -56,15 +82,33 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   argv.push_back(nullptr);
   const int argc = static_cast<int>(words.size());
 
-  CommandLine line;
+  OptionsRead read;
   optind = 0;  // getopt starts afresh, for every call reads a new command line
   opterr = 0;  // its own English messages replaced by ours
   for (;;) {
-    const int result = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+    const int result =
+        getopt_long(argc, argv.data(), short_options.c_str(), long_options.data(), nullptr);
     if (result == -1) break;
-    switch (result) {
+    const OptionSpec* given = result == '?' || result == ':' ? nullptr : option_of(options, result);
+    if (given == nullptr) {
+      // The word getopt_long read last, as it stands in argv, which it may have reordered.
+      read.fault = refused_option(options, result, argv[std::clamp(optind - 1, 1, argc - 1)]);
+      return read;
+    }
+    read.options.push_back({given, optarg != nullptr ? optarg : ""});
+  }
+  for (int i = optind; i < argc; ++i) read.others.emplace_back(argv[i]);
+  return read;
+}
+
+CommandLine parse_command_line(const std::vector<std::string>& arguments) {
+  const OptionsRead read = read_options(arguments, kOptions, true);
+  if (!read.fault.empty()) return refused(read.fault);
+  CommandLine line;
+  for (const OptionsRead::Given& given : read.options) {
+    switch (given.option->letter) {
       case 'C':
-        line.directory = optarg;
+        line.directory = given.argument;
         break;
       case 'h':
         line.action = CommandLine::Action::ShowHelp;
@@ -73,20 +117,26 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
         if (line.action != CommandLine::Action::ShowHelp)
           line.action = CommandLine::Action::ShowVersion;
         break;
-      default:
-        return refused_option(result, words[std::clamp(optind - 1, 1, argc - 1)]);
     }
   }
-  line.command.assign(words.begin() + optind, words.end());
-  if (line.action == CommandLine::Action::Run && !line.command.empty()) {
-    std::string fault = "unbekannter Befehl " + quoted(line.command.front());
+  line.command = read.others;
+  if (line.action == CommandLine::Action::Run && !line.command.empty() &&
+      find_subcommand(line.command.front()) == nullptr) {
+    std::string fault = "unbekannter Befehl " + in_quotes(line.command.front());
     return refused(std::move(fault), std::move(line));
   }
   return line;
 }
 
 std::string usage_text() {
+  std::string commands;
+  for (const Subcommand& subcommand : subcommands()) {
+    std::string name(subcommand.name);
+    name.resize(9, ' ');
+    commands += "  " + name + std::string(subcommand.summary) + "\n";
+  }
   return "Aufruf: velmor [-C VERZEICHNIS] [--help] [--version]\n"
+         "       velmor [-C VERZEICHNIS] BEFEHL [OPTIONEN DES BEFEHLS]\n"
          "\n"
          "velmor erfasst die Reisetage eines Arbeitnehmers (Zeiten, Kilometer, Ziele,\n"
          "Kunden), berechnet jeden Tag nach der Tabelle der Verpflegungspauschalen und\n"
@@ -97,6 +147,9 @@ std::string usage_text() {
          "  -C, --directory=VERZEICHNIS  in VERZEICHNIS arbeiten statt im aktuellen\n"
          "  -h, --help                   diese Hilfe zeigen und beenden\n"
          "  -V, --version                die Version zeigen und beenden\n"
+         "\n"
+         "Befehle, ohne den Bildschirm („velmor BEFEHL --help“ zeigt ihre Optionen):\n" +
+         commands +
          "\n"
          "Die Daten stehen in VELMOR.DAT im Verzeichnis, in dem velmor arbeitet; die\n"
          "Berichte werden an VELMOR.PRN daneben angehängt. Die Tasten beschreibt\n"
@@ -129,7 +182,7 @@ std::string enter_directory(const std::string& directory) {
     default:
       reason = std::strerror(error);
   }
-  return "velmor: in das Verzeichnis " + quoted(directory) +
+  return "velmor: in das Verzeichnis " + in_quotes(directory) +
          " kann nicht gewechselt werden: " + reason;
 }
 

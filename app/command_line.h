@@ -1,5 +1,7 @@
 #pragma once
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmor {
@@ -16,6 +18,35 @@ struct CommandLine {
 
 /// The arguments after the program's name, read as getopt_long reads them.
 CommandLine parse_command_line(const std::vector<std::string>& arguments);
+
+/// An option of velmor's or of a subcommand's.
+struct OptionSpec {
+  const char* name;  ///< the long name, without "--"
+  char letter;       ///< the short one, or 0 for none
+  /// What its argument is, as the line that misses it says ("ein Verzeichnis"); nullptr
+  /// for an option that takes none.
+  const char* argument;
+};
+
+/// The options and other words of a command line, as getopt_long reads them.
+struct OptionsRead {
+  struct Given {
+    const OptionSpec* option;
+    std::string argument;
+  };
+  std::vector<Given> options;       ///< in the order given
+  std::vector<std::string> others;  ///< the words that are no options
+  std::string fault;                ///< the one line that says what is wrong, or empty
+};
+
+/// Reads the arguments with getopt_long. `options_first`: the first word that is no
+/// option ends the options (velmor's own, before a subcommand's); else options and other
+/// words may be mixed, as GNU programs take them.
+OptionsRead read_options(const std::vector<std::string>& arguments,
+                         std::span<const OptionSpec> options, bool options_first);
+
+/// A word as the program's lines quote it: „word“.
+std::string in_quotes(std::string_view word);
 
 /// The lines --help and --version print, and the hint after a usage fault.
 std::string usage_text();

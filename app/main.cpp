@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/actions.h"
 #include "app/command_line.h"
 #include "app/program.h"
+#include "app/subcommands.h"
 #include "reports/file_printer.h"
 #include "reports/pdf_converter.h"
 
@@ -42,6 +44,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", fault.c_str());
       return velmor::kExitFault;
     }
+  }
+
+  if (!line.command.empty()) {
+    const std::vector<std::string> arguments(line.command.begin() + 1, line.command.end());
+    return velmor::find_subcommand(line.command.front())->run(arguments);
   }
 
   // A printer that went away (a pipe without its reader) and a VELMOR.PRN grown to the

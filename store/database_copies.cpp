@@ -89,9 +89,9 @@ void copy_into(Database& db, const WholeFile& target) {
   try {
     db.copy_to(target.temporary());
   } catch (const SqliteFailure& failure) {
-    throw FileFault(target.path() + " kann nicht geschrieben werden: " +
-                    ((failure.code & 0xFF) == SQLITE_FULL ? "der Datenträger ist voll"
-                                                          : failure.what()));
+    throw FileFault(
+        target.path() + " kann nicht geschrieben werden: " +
+        ((failure.code & 0xFF) == SQLITE_FULL ? "der Datenträger ist voll" : failure.what()));
   }
 }
 
@@ -179,8 +179,7 @@ bool restore_database(const std::string& copy, const std::string& path, const st
     keep.copy_from(lock.fd(), path);
     keep.place(status.st_mode & 07777);
   }
-  WholeFile restored(path,
-                     current ? WholeFile::Existing::Replace : WholeFile::Existing::Refuse);
+  WholeFile restored(path, current ? WholeFile::Existing::Replace : WholeFile::Existing::Refuse);
   copy_into(source, restored);
   check_copy(restored.temporary(), copy);
   restored.place(current ? status.st_mode & 07777 : WholeFile::new_file_mode());

@@ -46,7 +46,8 @@ WholeFile::WholeFile(std::string path, Existing existing)
   struct stat st {};
   if (existing_ == Existing::Refuse && ::lstat(path_.c_str(), &st) == 0) taken();
   const std::filesystem::path name = std::filesystem::path(path_).filename();
-  std::string pattern = (std::filesystem::path(directory_of(path_)) / ("." + name.string())).string();
+  std::string pattern =
+      (std::filesystem::path(directory_of(path_)) / ("." + name.string())).string();
   pattern += ".XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');

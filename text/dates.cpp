@@ -72,8 +72,8 @@ std::optional<std::string> iso_date_given(std::string_view text) {
   std::string iso;
   if (text.size() == kTypedDate.size() && digits(0, 6))
     iso = iso_date(datum_from_ttmmjj(text));
-  else if (text.size() == 10 && digits(0, 4) && text[4] == '-' && digits(5, 2) &&
-           text[7] == '-' && digits(8, 2))
+  else if (text.size() == 10 && digits(0, 4) && text[4] == '-' && digits(5, 2) && text[7] == '-' &&
+           digits(8, 2))
     iso = text;
   else
     return std::nullopt;

@@ -1,0 +1,225 @@
+#include "app/export_command.h"
+
+#include <algorithm>
+#include <span>
+
+#include "store/whole_file.h"
+#include "text/csv.h"
+#include "text/currency.h"
+#include "text/dates.h"
+#include "text/formats.h"
+
+namespace velmor {
+
+namespace {
+
+constexpr char kCommand[] = "export";
+
+constexpr OptionSpec kOptions[] = {
+    {"from", 0, "ein Datum"},      {"to", 0, "ein Datum"}, {"name", 0, "einen Namen"},
+    {"output", 'o', "eine Datei"}, {"bom", 0, nullptr},    {"international", 0, nullptr},
+    {"help", 'h', nullptr},
+};
+
+/// How the numbers of a row are written.
+struct NumberStyle {
+  bool decimal_point;
+};
+
+/// The value to the places given, rounded half away from zero, without thousands separators.
+std::string number(Decimal value, int places, const NumberStyle& style) {
+  std::string text = patterned(value, places == 0 ? "0" : "0," + std::string(places, '0'));
+  if (style.decimal_point) std::replace(text.begin(), text.end(), ',', '.');
+  return text;
+}
+
+Decimal decimal_of(Currency amount) {
+  return Decimal::from_int(amount.ticks()) / Decimal::from_int(Currency::kScale);
+}
+
+std::string stored(const StoredTripDay& d, const char* column) {
+  return std::string(trim_right(d.text(column)));
+}
+
+/// A time as HH:MM; a day without it (one with a remark) has an empty cell.
+std::string time_cell(const StoredTripDay& d, const char* column) {
+  const std::string hhmm = stored(d, column);
+  return hhmm.empty() ? "" : time_with_colon(hhmm);
+}
+
+/// A reading as a whole number; both empty on a day without readings.
+std::string reading_cell(const StoredTripDay& d, std::string_view reading,
+                         const NumberStyle& style) {
+  if (number_value(d.day.KMA) == 0 && number_value(d.day.KME) == 0) return "";
+  return number(Decimal::from_double(number_value(reading)), 0, style);
+}
+
+/// A "DR" day's allowance is stored in hundredths of a DM, as the rate mask takes the tier
+/// rates; a "DG" day's in whole DM, as it takes the errand's amount.
+Decimal allowance_in_dm(const ReiseRecord& day) {
+  const Decimal dm = decimal_of(day.DM);
+  return day.DR.view() == "DG" ? dm : dm / Decimal::from_int(100);
+}
+
+struct CsvColumn {
+  const char* heading;
+  std::string (*cell)(const StoredTripDay&, const NumberStyle&);
+  /// A text another program may have stored anything in: written so that no spreadsheet
+  /// runs it as a formula. The numbers are the program's own.
+  bool free_text;
+};
+
+const CsvColumn kColumns[] = {
+    {"Satz",
+     [](const StoredTripDay& d, const NumberStyle&) {
+       const std::string number = stored(d, "SATZNR");
+       return number.substr(std::min(number.find_first_not_of(' '), number.size()));
+     },
+     true},
+    {"Datum", [](const StoredTripDay& d, const NumberStyle&) { return iso_date(d.day.DATUM); },
+     true},
+    {"Name", [](const StoredTripDay& d, const NumberStyle&) { return stored(d, "NAME"); }, true},
+    {"Von", [](const StoredTripDay& d, const NumberStyle&) { return time_cell(d, "VON"); }, true},
+    {"Bis", [](const StoredTripDay& d, const NumberStyle&) { return time_cell(d, "BIS"); }, true},
+    {"Stunden",
+     [](const StoredTripDay& d, const NumberStyle& s) {
+       return number(decimal_of(d.day.STD), 2, s);
+     },
+     false},
+    {"km Anfang",
+     [](const StoredTripDay& d, const NumberStyle& s) { return reading_cell(d, d.day.KMA, s); },
+     false},
+    {"km Ende",
+     [](const StoredTripDay& d, const NumberStyle& s) { return reading_cell(d, d.day.KME, s); },
+     false},
+    {"km",
+     [](const StoredTripDay& d, const NumberStyle& s) {
+       return number(decimal_of(d.day.KM), 0, s);
+     },
+     false},
+    {"Tagegeld",
+     [](const StoredTripDay& d, const NumberStyle& s) {
+       return number(allowance_in_dm(d.day), 2, s);
+     },
+     false},
+    {"Ziel", [](const StoredTripDay& d, const NumberStyle&) { return stored(d, "ZIEL"); }, true},
+    {"Kunde", [](const StoredTripDay& d, const NumberStyle&) { return stored(d, "KUNDE"); }, true},
+    {"Kunde 2", [](const StoredTripDay& d, const NumberStyle&) { return stored(d, "KUNDE1"); },
+     true},
+    {"Bemerkung", [](const StoredTripDay& d, const NumberStyle&) { return stored(d, "BEMERK"); },
+     true},
+    {"Art", [](const StoredTripDay& d, const NumberStyle&) { return stored(d, "DR"); }, true},
+};
+
+bool selected(const StoredTripDay& d, const std::string& iso, const ExportRequest& request) {
+  return (!request.from || iso >= *request.from) && (!request.to || iso <= *request.to) &&
+         (!request.name || trim_right(d.text("NAME")) == *request.name);
+}
+
+}  // namespace
+
+ExportRequest parse_export(const std::vector<std::string>& arguments) {
+  ExportRequest request;
+  const OptionsRead read = read_options(arguments, kOptions, false);
+  request.fault = read.fault;
+  for (const OptionsRead::Given& given : read.options) {
+    const std::string_view option = given.option->name;
+    if (option == "from" || option == "to") {
+      std::optional<std::string> iso = iso_date_given(given.argument);
+      if (!iso && request.fault.empty())
+        request.fault =
+            "das Datum " + in_quotes(given.argument) + " ist weder TTMMJJ noch JJJJ-MM-TT";
+      (option == "from" ? request.from : request.to) = iso;
+    } else if (option == "name") {
+      request.name = std::string(trim_right(given.argument));
+    } else if (option == "output") {
+      request.output = given.argument;
+    } else if (option == "bom") {
+      request.bom = true;
+    } else if (option == "international") {
+      request.international = true;
+    } else if (option == "help") {
+      request.help = true;
+    }
+  }
+  if (request.fault.empty() && !read.others.empty())
+    request.fault = "überzähliges Argument " + in_quotes(read.others.front());
+  if (request.fault.empty() && request.from && request.to && *request.from > *request.to)
+    request.fault =
+        "--from " + in_quotes(*request.from) + " liegt nach --to " + in_quotes(*request.to);
+  return request;
+}
+
+std::string export_help() {
+  return "Aufruf: velmor [-C VERZEICHNIS] export [--from DATUM] [--to DATUM] [--name NAME]\n"
+         "                                      [-o DATEI] [--bom] [--international]\n"
+         "\n"
+         "Schreibt die Reisetage aus VELMOR.DAT als CSV, wie eine deutsche\n"
+         "Tabellenkalkulation sie öffnet: UTF-8, Trennzeichen „;“, Dezimalkomma,\n"
+         "Zeilenende CR LF, eine Kopfzeile, ein Tag je Zeile, nach Datum und Name.\n"
+         "\n"
+         "Optionen:\n"
+         "  --from DATUM       nur Tage ab DATUM (einschließlich)\n"
+         "  --to DATUM         nur Tage bis DATUM (einschließlich)\n"
+         "  --name NAME        nur die Tage dieses Arbeitnehmers (Groß- und Kleinschreibung\n"
+         "                     zählt)\n"
+         "  -o, --output DATEI in DATEI schreiben statt auf die Standardausgabe; eine\n"
+         "                     vorhandene Datei wird erst ersetzt, wenn alles geschrieben ist\n"
+         "  --bom              eine Byte-Order-Mark an den Anfang\n"
+         "  --international    Trennzeichen „,“, Dezimalpunkt, Zeilenende LF\n"
+         "  -h, --help         diese Hilfe zeigen und beenden\n"
+         "\n"
+         "DATUM ist TTMMJJ wie in den Masken oder JJJJ-MM-TT. Ein zweistelliges Jahr 00 bis\n"
+         "69 ist 20JJ, 70 bis 99 ist 19JJ; so steht das Datum auch in der Spalte „Datum“\n"
+         "(JJJJ-MM-TT). Ein Text, der mit =, +, -, @, Tabulator oder Wagenrücklauf beginnt,\n"
+         "bekommt einen Apostroph davor, damit keine Tabellenkalkulation ihn als Formel\n"
+         "ausführt. Der Tagegeld-Betrag steht in DM.\n";
+}
+
+std::string trips_csv(const std::vector<StoredTripDay>& days, const ExportRequest& request) {
+  const NumberStyle style{request.international};
+  const char separator = request.international ? ',' : ';';
+  const std::string_view line_end = request.international ? "\n" : "\r\n";
+
+  struct Row {
+    std::string iso;
+    const StoredTripDay* day;
+  };
+  std::vector<Row> rows;
+  for (const StoredTripDay& d : days)
+    if (std::string iso = iso_date(d.day.DATUM); selected(d, iso, request))
+      rows.push_back({std::move(iso), &d});
+  // The name as stored, padded: the order of the overviews' DatumIndex within a century.
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    if (a.iso != b.iso) return a.iso < b.iso;
+    return a.day->text("NAME") < b.day->text("NAME");
+  });
+
+  std::string csv = request.bom ? "\xEF\xBB\xBF" : "";
+  std::vector<std::string> fields;
+  for (const CsvColumn& column : kColumns) fields.emplace_back(column.heading);
+  csv += csv_line(fields, separator, line_end);
+  for (const Row& row : rows) {
+    fields.clear();
+    for (const CsvColumn& column : kColumns) {
+      std::string cell = column.cell(*row.day, style);
+      fields.push_back(column.free_text ? spreadsheet_text(cell) : std::move(cell));
+    }
+    csv += csv_line(fields, separator, line_end);
+  }
+  return csv;
+}
+
+int run_export(const std::vector<std::string>& arguments) {
+  const ExportRequest request = parse_export(arguments);
+  return run_request(kCommand, request, export_help(), [&] {
+    const std::string csv = trips_csv(read_trip_days(kDatabaseFile), request);
+    if (request.output.empty()) return print_out(kCommand, csv);
+    WholeFile file(request.output, WholeFile::Existing::Replace);
+    file.write(csv);
+    file.place(WholeFile::new_file_mode());
+    return 0;
+  });
+}
+
+}  // namespace velmor
