@@ -19,6 +19,7 @@
 #include "store/store.h"
 #include "store/store_schema.h"
 #include "support/files.h"
+#include "support/hot_journal.h"
 #include "support/test_app.h"
 #include "text/formats.h"
 
@@ -28,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using velmor::testing::file_bytes;
+using velmor::testing::leave_hot_journal;
 using velmor::testing::refusal;
 using velmor::testing::refusal_as_unprivileged;
 using velmor::testing::TempDir;
@@ -60,25 +62,6 @@ void write_database(const std::string& path, const std::string& sql) {
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   exec(db, sql);
   sqlite3_close(db);
-}
-
-/// What a writer killed in the middle of a transaction on the database leaves: some
-/// pages already written over, and the hot journal beside them. The transaction runs on
-/// a copy and is copied back while it runs.
-void leave_hot_journal(const std::string& path, const std::string& change) {
-  const std::string scratch = fs::path(path).parent_path() / "scratch.db";
-  fs::copy_file(path, scratch);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(scratch.c_str(), &db), SQLITE_OK);
-  exec(db, "BEGIN;" + change);
-  ASSERT_EQ(sqlite3_db_cacheflush(db), SQLITE_OK);  // the pages written over
-  const std::string unchanged = file_bytes(path);
-  fs::copy_file(scratch, path, fs::copy_options::overwrite_existing);
-  fs::copy_file(scratch + "-journal", path + "-journal");
-  exec(db, "ROLLBACK");
-  sqlite3_close(db);
-  fs::remove(scratch);
-  ASSERT_NE(file_bytes(path), unchanged) << "nothing written over";
 }
 
 /// A database in WAL mode as another program holds it open: its newest rows in the -wal.

@@ -70,3 +70,29 @@ TEST(Dates, ARearrangementTakesThePartsInTheirOrderAndKeepsOtherCharacters) {
 
 }  // namespace
 }  // namespace velmor
+
+namespace velmor {
+namespace {
+
+TEST(IsoDates, TwoDigitYearsFrom70AreOfThe1900s) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"930517", "1993-05-17"}, {"700101", "1970-01-01"}, {"691231", "2069-12-31"},
+      {"000229", "2000-02-29"}, {"261224", "2026-12-24"},
+  };
+  for (const auto& [jjmmtt, iso] : cases) EXPECT_EQ(iso_date(jjmmtt), iso) << jjmmtt;
+}
+
+TEST(IsoDates, ALimitIsTypedAsInTheMasksOrGivenInIso) {
+  const std::pair<std::string_view, std::optional<std::string>> cases[] = {
+      {"010126", "2026-01-01"},     {"311299", "1999-12-31"},     {"2026-01-01", "2026-01-01"},
+      {"1969-07-20", "1969-07-20"},  // a four-digit year stands as given
+      {"01012026", std::nullopt},   {"0101", std::nullopt},       {"", std::nullopt},
+      {"01.01.26", std::nullopt},   {"011326", std::nullopt},     {"000126", std::nullopt},
+      {"320126", std::nullopt},     {"2026-13-01", std::nullopt}, {"2026-1-01", std::nullopt},
+      {"2026/01/01", std::nullopt}, {"x10126", std::nullopt},
+  };
+  for (const auto& [given, iso] : cases) EXPECT_EQ(iso_date_given(given), iso) << given;
+}
+
+}  // namespace
+}  // namespace velmor

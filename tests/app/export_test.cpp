@@ -1,0 +1,260 @@
+// velmor export: the stored trip days as CSV, byte for byte, read back by a real CSV reader,
+// selected and ordered as asked, and the faults of the command line and of the file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/export_command.h"
+#include "export_fixture.h"
+#include "store/database_copies.h"
+#include "support/files.h"
+#include "support/run_velmor.h"
+#include "support/test_app.h"
+#include "text/dates.h"
+#include "text/formats.h"
+
+namespace velmor::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kHeader[] =
+    "Satz;Datum;Name;Von;Bis;Stunden;km Anfang;km Ende;km;Tagegeld;Ziel;Kunde;Kunde 2;Bemerkung;"
+    "Art\r\n";
+
+struct ExportFixture : ::testing::Test {
+  TempDir dir;
+  std::string database = dir.file("VELMOR.DAT");
+  void SetUp() override { write_export_fixture(database); }
+  std::string csv(const std::vector<std::string>& arguments) {
+    const ExportRequest request = parse_export(arguments);
+    EXPECT_EQ(request.fault, "");
+    return trips_csv(read_trip_days(database), request);
+  }
+};
+
+TEST_F(ExportFixture, WritesEveryDayAsAGermanSpreadsheetOpensItOrInternationally) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{},
+       std::string(kHeader) +
+           "1;1993-05-17;Anna Berg;08:00;16:30;12,67;12000;12150;150;24,00;\"Koeln; Dom\";"
+           "\"Meier \"\"Eisen\"\" GmbH\";Lager Nord;\"Zeile 1\nZeile 2\";DR\r\n"
+           "2;1993-05-17;Bernd Kurz;08:00;16:30;8,50;12000;12150;150;46,00;Köln;Meier GmbH;"
+           "Lager Nord;;DR\r\n"
+           "3;1993-05-18;Anna Berg;08:00;16:30;0,13;;;12;5,00;\"'=HYPERLINK(\"\"x\"\")\";;;"
+           "'-Abzug;DG\r\n"
+           "4;1993-05-19;Anna Berg;;;0,00;;;0;0,00;;;;Urlaub;\r\n"
+           "5;1999-12-31;Anna Berg;08:00;16:30;8,50;12000;12150;150;24,00;Koeln;Meier GmbH;"
+           "Lager Nord;;DR\r\n"
+           "17;2005-12-24;Anna Berg;08:00;16:30;8,50;12000;12150;150;24,00;Koeln;Meier GmbH;"
+           "Lager Nord;;DR\r\n"},
+      {{"--international"},
+       "Satz,Datum,Name,Von,Bis,Stunden,km Anfang,km Ende,km,Tagegeld,Ziel,Kunde,Kunde 2,"
+       "Bemerkung,Art\n"
+       "1,1993-05-17,Anna Berg,08:00,16:30,12.67,12000,12150,150,24.00,Koeln; Dom,"
+       "\"Meier \"\"Eisen\"\" GmbH\",Lager Nord,\"Zeile 1\nZeile 2\",DR\n"
+       "2,1993-05-17,Bernd Kurz,08:00,16:30,8.50,12000,12150,150,46.00,Köln,Meier GmbH,"
+       "Lager Nord,,DR\n"
+       "3,1993-05-18,Anna Berg,08:00,16:30,0.13,,,12,5.00,\"'=HYPERLINK(\"\"x\"\")\",,,"
+       "'-Abzug,DG\n"
+       "4,1993-05-19,Anna Berg,,,0.00,,,0,0.00,,,,Urlaub,\n"
+       "5,1999-12-31,Anna Berg,08:00,16:30,8.50,12000,12150,150,24.00,Koeln,Meier GmbH,"
+       "Lager Nord,,DR\n"
+       "17,2005-12-24,Anna Berg,08:00,16:30,8.50,12000,12150,150,24.00,Koeln,Meier GmbH,"
+       "Lager Nord,,DR\n"},
+  };
+  for (const auto& [arguments, expected] : cases) {
+    EXPECT_EQ(csv(arguments), expected) << ::testing::PrintToString(arguments);
+    std::vector<std::string> with_bom = arguments;
+    with_bom.push_back("--bom");
+    EXPECT_EQ(csv(with_bom), "\xEF\xBB\xBF" + expected);
+  }
+}
+
+TEST_F(ExportFixture, SelectsByDateAcrossTheCenturyAndByTheNameAsStored) {
+  const std::pair<std::vector<std::string>, std::vector<std::string>> cases[] = {
+      {{}, {"1", "2", "3", "4", "5", "17"}},
+      {{"--from", "180593"}, {"3", "4", "5", "17"}},
+      {{"--to", "311299"}, {"1", "2", "3", "4", "5"}},
+      {{"--to", "301299"}, {"1", "2", "3", "4"}},
+      {{"--from", "010100"}, {"17"}},
+      {{"--from", "2000-01-01", "--to", "2069-12-31"}, {"17"}},
+      {{"--from", "170593", "--to", "1993-05-17"}, {"1", "2"}},
+      {{"--from", "200593", "--to", "301299"}, {}},
+      {{"--name", "Bernd Kurz"}, {"2"}},
+      {{"--name", "Bernd Kurz  "}, {"2"}},
+      {{"--name", "bernd kurz"}, {}},
+      {{"--name", "Bernd"}, {}},
+      {{"--name", "Anna Berg", "--to", "180593"}, {"1", "3"}},
+  };
+  for (const auto& [arguments, numbers] : cases) {
+    std::vector<std::string> found;
+    const std::string text = csv(arguments);
+    for (std::size_t at = text.find("\r\n") + 2; at < text.size(); at = text.find("\r\n", at) + 2)
+      if (text.compare(at, 1, "\"") != 0) found.push_back(text.substr(at, text.find(';', at) - at));
+    // The first day's remark breaks its line; the row after it starts behind the quote.
+    std::erase_if(found, [](const std::string& cell) { return cell.starts_with("Zeile 2"); });
+    EXPECT_EQ(found, numbers) << ::testing::PrintToString(arguments);
+  }
+}
+
+/// The cells of the file as Python's csv module reads them: one line a row, cells split
+/// by the unit separator, with the record separator after each row.
+std::vector<std::vector<std::string>> python_cells(const std::string& file, char delimiter) {
+  const TempDir scratch;
+  const std::string script = scratch.file("read.py");
+  write_file(script,
+             "import csv, sys\n"
+             "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+             "    for row in csv.reader(f, delimiter=sys.argv[2], strict=True):\n"
+             "        sys.stdout.write('\\x1f'.join(row) + '\\x1e')\n");
+  const std::string out = scratch.file("cells");
+  const std::string command = "python3 " + script + " " + file + " '" + delimiter + "' > " + out;
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::vector<std::vector<std::string>> rows;
+  const std::string text = file_bytes(out);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\x1e', at);
+    std::vector<std::string> row;
+    for (std::size_t cell = at; cell <= end;) {
+      const std::size_t next = std::min(text.find('\x1f', cell), end);
+      row.push_back(text.substr(cell, next - cell));
+      cell = next + 1;
+    }
+    rows.push_back(row);
+    at = end + 1;
+  }
+  return rows;
+}
+
+/// The cells a day's row must have, from its record as the fixture stored it.
+std::vector<std::string> cells_of(const ReiseRecord& day, bool international) {
+  const auto text = [](const auto& field) { return cp437_to_utf8(trim_right(field.view())); };
+  const auto decimal = [&](std::string whole, std::string fraction) {
+    return whole + (international ? "." : ",") + fraction;
+  };
+  std::vector<std::string> cells = {
+      std::string(trim_right(day.SATZNR.view()).substr(day.SATZNR.view().find_first_not_of(' '))),
+      iso_date(day.DATUM),
+      text(day.NAME),
+      day.VON.blank() ? "" : time_with_colon(day.VON),
+      day.BIS.blank() ? "" : time_with_colon(day.BIS),
+  };
+  const std::int64_t hundredths = (day.STD.ticks() + 50) / 100;
+  cells.push_back(
+      decimal(std::to_string(hundredths / 100),
+              std::string(hundredths % 100 < 10 ? "0" : "") + std::to_string(hundredths % 100)));
+  const bool readings = number_value(day.KMA) != 0 || number_value(day.KME) != 0;
+  cells.push_back(readings ? std::to_string(static_cast<int>(number_value(day.KMA))) : "");
+  cells.push_back(readings ? std::to_string(static_cast<int>(number_value(day.KME))) : "");
+  cells.push_back(std::to_string(day.KM.ticks() / Currency::kScale));
+  const std::int64_t dm = day.DM.ticks() / Currency::kScale;
+  const std::int64_t cents = day.DR.view() == "DG" ? dm * 100 : dm;
+  cells.push_back(decimal(std::to_string(cents / 100), cents % 100 < 10
+                                                           ? "0" + std::to_string(cents % 100)
+                                                           : std::to_string(cents % 100)));
+  for (const std::string& free :
+       {text(day.ZIEL), text(day.KUNDE), text(day.KUNDE1),
+        day.SATZNR.view() == "  1" ? std::string(kStoredRemark) : text(day.BEMERK)})
+    cells.push_back(free.starts_with('=') || free.starts_with('-') ? "'" + free : free);
+  cells.push_back(text(day.DR));
+  return cells;
+}
+
+TEST_F(ExportFixture, ARealCsvReaderFindsTheStoredRowsCellForCell) {
+  std::vector<ReiseRecord> days = export_fixture_days();
+  std::sort(days.begin(), days.end(), [](const ReiseRecord& a, const ReiseRecord& b) {
+    return std::pair(iso_date(a.DATUM), a.NAME.str()) < std::pair(iso_date(b.DATUM), b.NAME.str());
+  });
+  for (const bool international : {false, true}) {
+    std::vector<std::string> arguments = {"-C", dir.path.string(), "export", "-o", "reisen.csv"};
+    if (international) arguments.push_back("--international");
+    arguments.push_back("--bom");
+    const Finished run = run_velmor("/", arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    const auto rows = python_cells(dir.file("reisen.csv"), international ? ',' : ';');
+    ASSERT_EQ(rows.size(), days.size() + 1);
+    EXPECT_EQ(rows[0].size(), 15u);
+    EXPECT_EQ(rows[0][0], "Satz");
+    for (std::size_t i = 0; i < days.size(); ++i)
+      EXPECT_EQ(rows[i + 1], cells_of(days[i], international)) << i;
+  }
+}
+
+TEST_F(ExportFixture, AFileAskedForAppearsOnlyWholeAndAFailedExportLeavesTheOldOne) {
+  write_file(dir.file("reisen.csv"), "alt");
+  Finished run = run_velmor(dir.path, {"export", "--from", "010100", "-o", "reisen.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(file_bytes(dir.file("reisen.csv")), csv({"--from", "010100"}));
+  EXPECT_EQ(fs::status(dir.file("reisen.csv")).permissions() & fs::perms::owner_read,
+            fs::perms::owner_read);
+
+  // A database that cannot be read: the file asked for stays as it was, nothing beside it.
+  write_file(dir.file("reisen.csv"), "alt");
+  fs::rename(database, dir.file("woanders.dat"));
+  run = run_velmor(dir.path, {"export", "-o", "reisen.csv"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "velmor export: VELMOR.DAT kann nicht geöffnet werden: die Datei gibt es "
+            "nicht.\n");
+  EXPECT_EQ(file_bytes(dir.file("reisen.csv")), "alt");
+  EXPECT_FALSE(fs::exists(database));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"reisen.csv", "woanders.dat"}));
+}
+
+TEST_F(ExportFixture, StandardOutputIsTheDefaultAndAFailedWriteIsAFault) {
+  const Finished run = run_velmor(dir.path, {"export", "--name", "Bernd Kurz"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, csv({"--name", "Bernd Kurz"}));
+
+  const Finished full = run_velmor(dir.path, {"export"}, "/dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_TRUE(full.err.starts_with("velmor export: Schreibfehler: ")) << full.err;
+  EXPECT_EQ(std::count(full.err.begin(), full.err.end(), '\n'), 1) << full.err;
+}
+
+TEST(ExportFaults, AFileThatIsNotVelmorsIsOneLineAndStaysAsItWas) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Reisetage, als Text notiert\n",
+       "die Datei ist keine SQLite-Datenbank; sie bleibt "
+       "unverändert."},
+      {"", ""},  // an empty file: a database velmor has yet to fill, without days
+  };
+  for (const auto& [bytes, reason] : cases) {
+    const TempDir dir;
+    write_file(dir.file("VELMOR.DAT"), bytes);
+    const Finished run = run_velmor(dir.path, {"export"});
+    if (reason.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.out, kHeader);
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, "velmor export: VELMOR.DAT kann nicht geöffnet werden: " + reason + "\n");
+    }
+    EXPECT_EQ(file_bytes(dir.file("VELMOR.DAT")), bytes);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+  }
+  // Another program's database.
+  const TempDir dir;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("VELMOR.DAT").c_str(), &db), SQLITE_OK);
+    exec_sql(db, "CREATE TABLE kunden (name TEXT)");
+    sqlite3_close(db);
+  }
+  const std::string before = file_bytes(dir.file("VELMOR.DAT"));
+  const Finished run = run_velmor(dir.path, {"export"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "velmor export: VELMOR.DAT kann nicht geöffnet werden: die Datei ist keine Datenbank "
+            "von velmor (sie enthält nur andere Tabellen); sie bleibt unverändert.\n");
+  EXPECT_EQ(file_bytes(dir.file("VELMOR.DAT")), before);
+}
+
+}  // namespace
+}  // namespace velmor::testing
