@@ -71,7 +71,8 @@ void check_reading(Database& db, const std::string& file, const std::string& sho
   reading(file, shown, [&] {
     auto check = db.query("PRAGMA integrity_check");
     const std::string found = check.step() ? std::string(check.text(0)) : "";
-    if (found != "ok") refuse(shown, "die Datei ist beschädigt (" + found + ")" + kUnchanged);
+    // SQLite's findings run over many lines, of pages: the user learns the file is damaged.
+    if (found != "ok") refuse(shown, std::string("die Datei ist beschädigt") + kUnchanged);
     judge_schema(shown, db, velmor_schema_versions());
     read_first_rows(db);
   });

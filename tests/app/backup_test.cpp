@@ -1,0 +1,302 @@
+// velmor backup and velmor restore as the real program, beside another SQLite client of
+// the file: what the copy holds, the locks waited for or refused, a killed writer's
+// journal, the copies --keep leaves, and the file restore puts back or keeps.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/backup_command.h"
+#include "export_fixture.h"
+#include "store/database_copies.h"
+#include "support/busy_file.h"
+#include "support/files.h"
+#include "support/run_velmor.h"
+#include "support/test_app.h"
+
+namespace velmor::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The names in the directory, sorted.
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+/// The record numbers of the trip days a database holds, as another client reads them.
+std::vector<std::string> days_in(const std::string& path) {
+  OtherClient client(path);
+  return client.rows("SELECT trim(SATZNR) FROM ReiseTable ORDER BY CAST(SATZNR AS INTEGER)");
+}
+
+const std::vector<std::string> kFixtureNumbers = {"1", "2", "3", "4", "5", "17"};
+
+struct BackupFixture : ::testing::Test {
+  TempDir dir;
+  std::string database = dir.file("VELMOR.DAT");
+  void SetUp() override { write_export_fixture(database); }
+};
+
+TEST_F(BackupFixture, TheCopyHoldsTheLastCommitWhileAnotherWriterHasNotBegunToCommit) {
+  OtherClient writer(database);
+  ASSERT_TRUE(writer.exec("BEGIN IMMEDIATE"));  // RESERVED: it writes, nothing committed
+  ASSERT_TRUE(writer.exec("DELETE FROM ReiseTable"));
+  const std::string before = file_bytes(database);
+
+  const Finished run = run_velmor(dir.path, {"backup", "kopie.dat"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "kopie.dat\n");
+  EXPECT_EQ(file_bytes(database), before);
+  writer.end();
+  EXPECT_NO_THROW(check_database(dir.file("kopie.dat")));
+  EXPECT_EQ(days_in(dir.file("kopie.dat")), kFixtureNumbers);
+  // A file velmor starts on, with the days in it.
+  auto store = Store::open_database(dir.file("kopie.dat"));
+  EXPECT_EQ(store->row_count(Table::Reise), 6);
+}
+
+TEST_F(BackupFixture, ACommitInProgressIsWaitedForAndOneThatDoesNotEndIsOneLine) {
+  for (const bool ends : {true, false}) {
+    OtherClient writer(database);
+    ASSERT_TRUE(writer.exec("BEGIN EXCLUSIVE"));
+    ASSERT_TRUE(writer.exec("DELETE FROM ReiseTable WHERE SATZNR = ' 17'"));
+    // The commit ends a moment after the backup began to wait; or never, within the wait.
+    std::thread commit([&] {
+      if (!ends) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      writer.exec("COMMIT");
+    });
+    const Finished run = run_velmor(dir.path, {"backup", "kopie.dat"});
+    commit.join();
+    if (ends) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(days_in(dir.file("kopie.dat")),
+                std::vector<std::string>(kFixtureNumbers.begin(), kFixtureNumbers.end() - 1));
+      fs::remove(dir.file("kopie.dat"));
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err,
+                "velmor backup: VELMOR.DAT kann nicht gelesen werden: ein anderes Programm "
+                "speichert seit 5 Sekunden darin; später noch einmal versuchen.\n");
+      writer.end();
+    }
+  }
+  EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"VELMOR.DAT"});
+}
+
+TEST_F(BackupFixture, AKilledWritersJournalIsRefusedByEveryCommandThatReads) {
+  leave_hot_journal(database, "DELETE FROM ReiseTable;");
+  const std::string before = file_bytes(database), journal = file_bytes(database + "-journal");
+  const std::string reason =
+      "VELMOR.DAT kann nicht geöffnet werden: daneben liegt VELMOR.DAT-journal, das Journal "
+      "eines beim Speichern abgebrochenen Programms; einmal velmor starten, das macht das "
+      "Speichern rückgängig; sie bleibt unverändert.\n";
+  for (const std::string command : {"export", "backup"}) {
+    const Finished run = run_velmor(dir.path, {command});
+    EXPECT_EQ(run.status, 1) << command;
+    EXPECT_EQ(run.err, "velmor " + command + ": " + reason);
+    EXPECT_EQ(file_bytes(database), before);
+    EXPECT_EQ(file_bytes(database + "-journal"), journal);
+    EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"VELMOR.DAT", "VELMOR.DAT-journal"}));
+  }
+  // A copy holding it would be restored with half a commit: refused, nothing changed.
+  const TempDir other;
+  write_export_fixture(other.file("VELMOR.DAT"));
+  const std::string kept = file_bytes(other.file("VELMOR.DAT"));
+  const Finished run = run_velmor(other.path, {"restore", database});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("einmal velmor starten"), std::string::npos) << run.err;
+  EXPECT_EQ(file_bytes(other.file("VELMOR.DAT")), kept);
+  EXPECT_EQ(names_in(other.path), std::vector<std::string>{"VELMOR.DAT"});
+}
+
+TEST_F(BackupFixture, KeepRemovesOnlyTheOldestCopiesOfItsOwnName) {
+  const std::vector<std::string> others = {
+      "VELMOR.DAT.bak-1", "VELMOR.DAT.vor-restore-20200101-000000",
+      "VELMOR.DAT.20200101-000000.txt", "VELMOR.DAT.2020-01-01"};
+  for (const char* stamp :
+       {"20200101-000000", "20200102-000000", "20200103-000000", "20200104-000000"})
+    write_file(dir.file(copy_name(stamp)), "alt");
+  for (const std::string& name : others) write_file(dir.file(name), "anderes");
+  const Finished run = run_velmor(dir.path, {"backup", "--keep", "2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string made = run.out.substr(0, run.out.size() - 1);
+  EXPECT_TRUE(is_copy_name(made)) << made;
+  std::vector<std::string> expected = others;
+  expected.insert(expected.end(), {"VELMOR.DAT", copy_name("20200104-000000"), made});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_in(dir.path), expected);
+  EXPECT_EQ(days_in(dir.file(made)), kFixtureNumbers);
+}
+
+TEST(Backup, KeepNeverTakesTheCopyJustMade) {
+  struct Case {
+    std::vector<std::string> names;
+    int keep;
+    std::string made;
+    std::vector<std::string> removed;
+  };
+  const Case cases[] = {
+      {{"VELMOR.DAT.20200101-000000", "VELMOR.DAT.20200102-000000"},
+       1,
+       "VELMOR.DAT.20200102-000000",
+       {"VELMOR.DAT.20200101-000000"}},
+      // A clock set back: the copy just made is not the newest, and stays all the same.
+      {{"VELMOR.DAT.20300101-000000", "VELMOR.DAT.20200101-000000", "VELMOR.DAT.20250101-000000"},
+       1,
+       "VELMOR.DAT.20200101-000000",
+       {"VELMOR.DAT.20250101-000000"}},
+      // A copy of another name counts none of the others.
+      {{"VELMOR.DAT.20200101-000000", "kopie.dat"}, 1, "kopie.dat", {}},
+      {{"VELMOR.DAT.20200101-000000", "VELMOR.DAT.2020010-0000000", "VELMOR.DAT.20200101_000000",
+        "xVELMOR.DAT.20200101-000000", "VELMOR.DAT.20200101-00000a", "VELMOR.DAT.20200102-000000"},
+       1,
+       "VELMOR.DAT.20200102-000000",
+       {"VELMOR.DAT.20200101-000000"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(copies_to_remove(c.names, c.keep, c.made), c.removed) << c.made;
+}
+
+TEST_F(BackupFixture, AnExistingCopyIsNeverOverwritten) {
+  write_file(dir.file("kopie.dat"), "alt");
+  const Finished run = run_velmor(dir.path, {"backup", "kopie.dat"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "velmor backup: kopie.dat gibt es schon; die Datei bleibt, wie sie ist\n");
+  EXPECT_EQ(file_bytes(dir.file("kopie.dat")), "alt");
+  EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"VELMOR.DAT", "kopie.dat"}));
+}
+
+TEST_F(BackupFixture, RestorePutsACheckedCopyBackAndKeepsTheFileItReplaces) {
+  ASSERT_EQ(run_velmor(dir.path, {"-C", ".", "backup", "kopie.dat"}).status, 0);
+  OtherClient(database).exec("DELETE FROM ReiseTable WHERE SATZNR = '  1'");
+  const std::string replaced = file_bytes(database);
+
+  const Finished run = run_velmor(dir.path, {"restore", "kopie.dat"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(days_in(database), kFixtureNumbers);
+  const std::vector<std::string> names = names_in(dir.path);
+  ASSERT_EQ(names.size(), 3u);
+  const std::string& kept = names[1];
+  EXPECT_TRUE(kept.starts_with("VELMOR.DAT.vor-restore-")) << kept;
+  EXPECT_EQ(kept.size(), std::string("VELMOR.DAT.vor-restore-20261224-180000").size());
+  EXPECT_EQ(run.out, "VELMOR.DAT aus kopie.dat zurückgeholt; die bisherige liegt als " + kept +
+                         " daneben\n");
+  EXPECT_TRUE(file_bytes(dir.file(kept)) == replaced) << "the file replaced is kept as it was";
+  auto store = Store::open_database(database);
+  EXPECT_EQ(store->row_count(Table::Reise), 6);
+}
+
+TEST_F(BackupFixture, RestoreOfAFileVelmorWouldNotStartOnChangesNothing) {
+  const TempDir others;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(others.file("fremd.db").c_str(), &db), SQLITE_OK);
+  exec_sql(db, "CREATE TABLE kunden (name TEXT)");
+  sqlite3_close(db);
+  write_file(others.file("text.dat"), "keine Datenbank");
+  fs::copy_file(database, others.file("kaputt.dat"));
+  {
+    std::string bytes = file_bytes(others.file("kaputt.dat"));
+    for (std::size_t i = 4096; i < bytes.size(); i += 7) bytes[i] = '\x5a';
+    write_file(others.file("kaputt.dat"), bytes);
+  }
+  const std::pair<std::string, std::string> cases[] = {
+      {"fremd.db", "die Datei ist keine Datenbank von velmor (sie enthält nur andere Tabellen)"},
+      {"text.dat", "die Datei ist keine SQLite-Datenbank"},
+      {"kaputt.dat", "die Datei ist beschädigt"},
+      {"fehlt.dat", "die Datei gibt es nicht"},
+  };
+  const std::string before = file_bytes(database);
+  for (const auto& [name, reason] : cases) {
+    const Finished run = run_velmor(dir.path, {"restore", others.file(name)});
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_TRUE(run.err.starts_with("velmor restore: " + others.file(name) +
+                                    " kann nicht geöffnet werden: " + reason))
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(file_bytes(database), before);
+    EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"VELMOR.DAT"});
+  }
+}
+
+TEST_F(BackupFixture, RestoreIsRefusedWhileAVelmorHoldsTheFileAndMakesOneWhereThereIsNone) {
+  ASSERT_EQ(run_velmor(dir.path, {"backup", "kopie.dat"}).status, 0);
+  const std::string before = file_bytes(database);
+  {
+    auto running = Store::open_database(database);  // the lock a running velmor holds
+    const Finished run = run_velmor(dir.path, {"restore", "kopie.dat"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "velmor restore: VELMOR.DAT kann nicht geöffnet werden: die Datei wird "
+              "bereits von einem anderen velmor benutzt.\n");
+  }
+  EXPECT_EQ(file_bytes(database), before);
+  EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"VELMOR.DAT", "kopie.dat"}));
+
+  fs::remove(database);
+  const Finished run = run_velmor(dir.path, {"restore", "kopie.dat"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "VELMOR.DAT aus kopie.dat zurückgeholt\n");
+  EXPECT_EQ(days_in(database), kFixtureNumbers);
+  EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"VELMOR.DAT", "kopie.dat"}));
+}
+
+TEST(SubcommandUsage, AWrongCommandLineIsOneLineStatusTwoAndTouchesNoFile) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"export", "--bogus"}, "velmor export: unbekannte Option „--bogus“"},
+      {{"export", "--from"}, "velmor export: die Option „--from“ verlangt ein Datum"},
+      {{"export", "-o"}, "velmor export: die Option „-o“ verlangt eine Datei"},
+      {{"export", "--name"}, "velmor export: die Option „--name“ verlangt einen Namen"},
+      {{"export", "--bom=ja"}, "velmor export: die Option „--bom“ nimmt kein Argument"},
+      {{"export", "--to", "310226x"},
+       "velmor export: das Datum „310226x“ ist weder TTMMJJ noch JJJJ-MM-TT"},
+      {{"export", "--from", "2026-02-01", "--to", "010126"},
+       "velmor export: --from „2026-02-01“ liegt nach --to „2026-01-01“"},
+      {{"export", "reisen.csv"}, "velmor export: überzähliges Argument „reisen.csv“"},
+      {{"backup", "--keep", "0"}, "velmor backup: --keep verlangt eine Anzahl ab 1, nicht „0“"},
+      {{"backup", "--keep=-1"}, "velmor backup: --keep verlangt eine Anzahl ab 1, nicht „-1“"},
+      {{"backup", "--keep"}, "velmor backup: die Option „--keep“ verlangt eine Anzahl"},
+      {{"backup", "a", "b"}, "velmor backup: überzähliges Argument „b“"},
+      {{"backup", "-x"}, "velmor backup: unbekannte Option „-x“"},
+      {{"restore"}, "velmor restore: es fehlt die Kopie, die zurückgeholt werden soll"},
+      {{"restore", "a", "b"}, "velmor restore: überzähliges Argument „b“"},
+      {{"restore", "--keep", "2", "a"}, "velmor restore: unbekannte Option „--keep“"},
+      {{"sichern"}, "velmor: unbekannter Befehl „sichern“"},
+  };
+  for (const auto& [arguments, line] : cases) {
+    const TempDir dir;
+    const Finished run = run_velmor(dir.path, arguments);
+    EXPECT_EQ(run.status, 2) << line;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), line);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;  // and the hint
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(fs::is_empty(dir.path)) << line;
+  }
+}
+
+TEST(SubcommandUsage, EachCommandHasItsHelpAndVelmorsHelpNamesThem) {
+  const TempDir dir;
+  const Finished help = run_velmor(dir.path, {"--help"});
+  for (const char* command : {"export", "backup", "restore"}) {
+    EXPECT_NE(help.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
+    const Finished own = run_velmor(dir.path, {command, "--help"});
+    EXPECT_EQ(own.status, 0);
+    EXPECT_TRUE(own.out.starts_with(std::string("Aufruf: velmor [-C VERZEICHNIS] ") + command))
+        << own.out;
+    EXPECT_EQ(run_velmor(dir.path, {command, "--help"}, "/dev/full").status, 1);
+  }
+  const Finished help_export = run_velmor(dir.path, {"export", "-h"});
+  for (const char* told : {"00 bis\n69 ist 20JJ, 70 bis 99 ist 19JJ", "Apostroph"})
+    EXPECT_NE(help_export.out.find(told), std::string::npos) << told;
+  EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+}  // namespace
+}  // namespace velmor::testing
