@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <tuple>
 
 #include "store/whole_file.h"
 #include "text/csv.h"
@@ -183,16 +184,15 @@ std::string trips_csv(const std::vector<StoredTripDay>& days, const ExportReques
 
   struct Row {
     std::string iso;
+    std::string_view name;  ///< as stored, padded: DatumIndex's order within a century
     const StoredTripDay* day;
   };
   std::vector<Row> rows;
   for (const StoredTripDay& d : days)
     if (std::string iso = iso_date(d.day.DATUM); selected(d, iso, request))
-      rows.push_back({std::move(iso), &d});
-  // The name as stored, padded: the order of the overviews' DatumIndex within a century.
+      rows.push_back({std::move(iso), d.text("NAME"), &d});
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-    if (a.iso != b.iso) return a.iso < b.iso;
-    return a.day->text("NAME") < b.day->text("NAME");
+    return std::tie(a.iso, a.name) < std::tie(b.iso, b.name);
   });
 
   std::string csv = request.bom ? "\xEF\xBB\xBF" : "";

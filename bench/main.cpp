@@ -99,6 +99,8 @@ constexpr Figure kFigures[] = {
      "ms", "ms", nullptr, 20},
     {"  the same with its PDF", "BM_PrintKeyToMenu/trip_list_of_a_month/pdf:1", "ms", "ms", nullptr,
      100},
+    {"velmor export of 999 days, whole process", "BM_ExportOf999Days", "ms", "ms", nullptr, 20},
+    {"velmor backup of 999 days, whole process", "BM_BackupOf999Days", "ms", "ms", nullptr, 20},
 };
 
 void print_table(const CollectingReporter& r) {

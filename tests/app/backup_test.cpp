@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "app/backup_command.h"
-#include "export_fixture.h"
 #include "store/database_copies.h"
 #include "support/busy_file.h"
+#include "support/export_fixture.h"
 #include "support/files.h"
 #include "support/run_velmor.h"
 #include "support/test_app.h"

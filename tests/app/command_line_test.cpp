@@ -41,11 +41,14 @@ TEST(CommandLine, ReadsVelmorsOptionsAndStopsAtTheFirstOtherWord) {
       {{"--help", "export", "--bogus"}, Action::ShowHelp, "", {"export", "--bogus"}},
       {{"--", "--help"}, Action::Refused, "", {"--help"}, "velmor: unbekannter Befehl „--help“"},
       {{"reisen"}, Action::Refused, "", {"reisen"}, "velmor: unbekannter Befehl „reisen“"},
-      {{"-C", "x", "export", "-o", "f"},
+      {{"-C", "x", "export", "-o", "f"}, Action::Run, "x", {"export", "-o", "f"}},
+      {{"backup", "--keep", "3"}, Action::Run, "", {"backup", "--keep", "3"}},
+      {{"restore", "-C", "y"}, Action::Run, "", {"restore", "-C", "y"}},
+      {{"-C", "x", "exportieren", "-o", "f"},
        Action::Refused,
        "x",
-       {"export", "-o", "f"},
-       "velmor: unbekannter Befehl „export“"},
+       {"exportieren", "-o", "f"},
+       "velmor: unbekannter Befehl „exportieren“"},
   };
   for (const Case& c : cases) {
     std::string shown;

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "app/export_command.h"
-#include "export_fixture.h"
 #include "store/database_copies.h"
+#include "support/export_fixture.h"
 #include "support/files.h"
 #include "support/run_velmor.h"
 #include "support/test_app.h"
