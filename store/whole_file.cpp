@@ -46,8 +46,11 @@ WholeFile::WholeFile(std::string path, Existing existing)
   struct stat st {};
   if (existing_ == Existing::Refuse && ::lstat(path_.c_str(), &st) == 0) taken();
   const std::filesystem::path name = std::filesystem::path(path_).filename();
-  std::string pattern =
-      (std::filesystem::path(directory_of(path_)) / ("." + name.string())).string();
+  // The dot appended to, not put before a temporary: GCC 12 warns wrongly on that
+  // (-Wrestrict, its bug 105329).
+  std::string hidden(1, '.');
+  hidden += name.string();
+  std::string pattern = (std::filesystem::path(directory_of(path_)) / hidden).string();
   pattern += ".XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');

@@ -28,7 +28,9 @@ std::string spreadsheet_text(std::string_view text) {
   constexpr std::string_view kFormulaStarts = "=+-@\t\r";
   if (text.empty() || kFormulaStarts.find(text.front()) == std::string_view::npos)
     return std::string(text);
-  return "'" + std::string(text);
+  // Appended, not "'" + a temporary: GCC 12 warns wrongly on that (-Wrestrict, its bug 105329).
+  std::string guarded(1, '\'');
+  return guarded += text;
 }
 
 }  // namespace velmor

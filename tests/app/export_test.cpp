@@ -8,6 +8,7 @@
 #include "store/database_copies.h"
 #include "support/export_fixture.h"
 #include "support/files.h"
+#include "support/joined.h"
 #include "support/run_velmor.h"
 #include "support/test_app.h"
 #include "text/dates.h"
@@ -150,13 +151,12 @@ std::vector<std::string> cells_of(const ReiseRecord& day, bool international) {
   cells.push_back(std::to_string(day.KM.ticks() / Currency::kScale));
   const std::int64_t dm = day.DM.ticks() / Currency::kScale;
   const std::int64_t cents = day.DR.view() == "DG" ? dm * 100 : dm;
-  cells.push_back(decimal(std::to_string(cents / 100), cents % 100 < 10
-                                                           ? "0" + std::to_string(cents % 100)
-                                                           : std::to_string(cents % 100)));
+  cells.push_back(
+      decimal(std::to_string(cents / 100), joined(cents % 100 < 10 ? "0" : "", cents % 100)));
   for (const std::string& free :
        {text(day.ZIEL), text(day.KUNDE), text(day.KUNDE1),
         day.SATZNR.view() == "  1" ? std::string(kStoredRemark) : text(day.BEMERK)})
-    cells.push_back(free.starts_with('=') || free.starts_with('-') ? "'" + free : free);
+    cells.push_back(free.starts_with('=') || free.starts_with('-') ? joined("'", free) : free);
   cells.push_back(text(day.DR));
   return cells;
 }
