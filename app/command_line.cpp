@@ -152,8 +152,8 @@ std::string usage_text() {
          commands +
          "\n"
          "Die Daten stehen in VELMOR.DAT im Verzeichnis, in dem velmor arbeitet; die\n"
-         "Berichte werden an VELMOR.PRN daneben angehängt. Die Tasten beschreibt\n"
-         "„man velmor“.\n";
+         "Berichte werden an VELMOR.PRN daneben angehängt und jeder auch als PDF\n"
+         "daneben geschrieben. Die Tasten beschreibt „man velmor“.\n";
 }
 
 std::string version_text() {
