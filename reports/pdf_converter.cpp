@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "reports/owned_fd.h"
+#include "store/whole_file.h"
 #include "text/cp437.h"
 
 extern char** environ;
@@ -95,39 +96,6 @@ Pipe make_pipe() {
   if (!p.read || !p.write) throw fault(std::strerror(errno));
   return p;
 }
-
-/// The temporary file the converter writes, removed again unless it was renamed.
-class TemporaryPdf {
- public:
-  explicit TemporaryPdf(const std::string& file_name) : name_("." + file_name + ".XXXXXX") {
-    file_ = above_standard(::mkostemp(name_.data(), O_CLOEXEC));
-    if (!file_) throw file_fault(errno);
-  }
-  ~TemporaryPdf() {
-    if (!renamed_) ::unlink(name_.c_str());
-  }
-  TemporaryPdf(const TemporaryPdf&) = delete;
-  TemporaryPdf& operator=(const TemporaryPdf&) = delete;
-
-  int fd() const { return file_.get(); }
-
-  /// The whole file under its name, readable as a file the user made.
-  void rename_to(const std::string& file_name) {
-    struct stat st {};
-    if (::fstat(fd(), &st) != 0) throw file_fault(errno);
-    if (st.st_size == 0) throw fault("velmor-pdf schrieb nichts");
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd(), 0666 & ~mask) != 0 || ::fsync(fd()) != 0) throw file_fault(errno);
-    if (::rename(name_.c_str(), file_name.c_str()) != 0) throw file_fault(errno);
-    renamed_ = true;
-  }
-
- private:
-  std::string name_;
-  OwnedFd file_;
-  bool renamed_ = false;
-};
 
 /// SIGPIPE held back while the converter is written to: a converter that stopped reading
 /// is a fault its status tells, not the end of this program, whatever SIGPIPE does here.
@@ -309,35 +277,41 @@ class SpawnFiles {
 }  // namespace
 
 ConverterPdfWriter::ConverterPdfWriter(std::string converter, std::chrono::milliseconds patience)
-    : converter_(std::move(converter)), patience_(patience), looked_for_(!converter_.empty()) {}
+    : converter_(std::move(converter)), patience_(patience) {}
 
 void ConverterPdfWriter::write_pdf(const std::string& file_name, std::string_view printer_bytes) {
   if (missing_) return;
   const Clock::time_point deadline = Clock::now() + patience_;
-  if (!looked_for_) {
-    converter_ = find_converter();
-    looked_for_ = true;
-  }
-  if (converter_.empty()) {
+  if (converter_.empty()) converter_ = find_converter();
+  if (converter_.empty() || !is_program(converter_)) {
     missing_ = true;
     throw fault("velmor-pdf ist nicht installiert");
   }
   if (file_name.empty() || file_name.find('/') != std::string::npos)
     throw fault("ungültiger Dateiname");
 
-  TemporaryPdf pdf(file_name);
+  try {
+    WholeFile pdf(file_name, WholeFile::Existing::Replace);
+    convert(pdf, printer_bytes, deadline);
+    pdf.place(WholeFile::new_file_mode());
+  } catch (const FileFault& e) {
+    throw file_fault(e.error);
+  }
+}
+
+void ConverterPdfWriter::convert(const WholeFile& pdf, std::string_view printer_bytes,
+                                 Clock::time_point deadline) const {
+  // Its own descriptor of the file, above where the converter's three are put.
+  const OwnedFd output(::fcntl(pdf.fd(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+  if (!output) throw file_fault(errno);
   Pipe input = make_pipe();
   Pipe errors = make_pipe();
-  const SpawnFiles files(input.read.get(), pdf.fd(), errors.write.get());
+  const SpawnFiles files(input.read.get(), output.get(), errors.write.get());
   const SpawnAttributes attributes;
   char* const argv[] = {const_cast<char*>(kConverter), nullptr};
   pid_t pid = -1;
   const int spawned =
       ::posix_spawn(&pid, converter_.c_str(), files.get(), attributes.get(), argv, environ);
-  if (spawned == ENOENT) {
-    missing_ = true;
-    throw fault("velmor-pdf ist nicht installiert");
-  }
   if (spawned != 0) throw fault(std::strerror(spawned));
   // Only the converter holds these ends now: its end closes them, and the waits see it.
   input.read.reset();
@@ -350,7 +324,9 @@ void ConverterPdfWriter::write_pdf(const std::string& file_name, std::string_vie
     const std::string said = last_line(conversion.errors());
     throw fault(!said.empty() ? said : "velmor-pdf brach ab");
   }
-  pdf.rename_to(file_name);
+  struct stat written {};
+  if (::fstat(pdf.fd(), &written) != 0) throw file_fault(errno);
+  if (written.st_size == 0) throw fault("velmor-pdf schrieb nichts");
 }
 
 }  // namespace velmor

@@ -7,6 +7,8 @@
 
 namespace velmor {
 
+class WholeFile;
+
 /// Makes each report's PDF with the converter program velmor-pdf, which the program does
 /// not link: the report's bytes go to the converter's standard input, its standard output
 /// is a temporary file beside the PDF, renamed to the PDF's name once the converter has
@@ -21,9 +23,13 @@ class ConverterPdfWriter : public PdfWriter {
   void write_pdf(const std::string& file_name, std::string_view printer_bytes) override;
 
  private:
-  std::string converter_;
+  using Clock = std::chrono::steady_clock;
+  /// The converter run on the bytes, its output into the file; throws PdfFault.
+  void convert(const WholeFile& pdf, std::string_view printer_bytes,
+               Clock::time_point deadline) const;
+
+  std::string converter_;  ///< empty until it is looked for
   std::chrono::milliseconds patience_;
-  bool looked_for_ = false;
   bool missing_ = false;  ///< said once; no PDF is tried again
 };
 

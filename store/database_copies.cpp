@@ -90,9 +90,10 @@ void copy_into(Database& db, const WholeFile& target) {
   try {
     db.copy_to(target.temporary());
   } catch (const SqliteFailure& failure) {
-    throw FileFault(
-        target.path() + " kann nicht geschrieben werden: " +
-        ((failure.code & 0xFF) == SQLITE_FULL ? "der Datenträger ist voll" : failure.what()));
+    const bool full = (failure.code & 0xFF) == SQLITE_FULL;
+    throw FileFault(target.path() + " kann nicht geschrieben werden: " +
+                        (full ? "der Datenträger ist voll" : failure.what()),
+                    full ? ENOSPC : EIO);
   }
 }
 

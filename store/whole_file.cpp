@@ -55,7 +55,7 @@ WholeFile::WholeFile(std::string path, Existing existing)
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   fd_ = ::mkostemp(buffer.data(), O_CLOEXEC);
-  if (fd_ < 0) fail(errno_reason(errno));
+  if (fd_ < 0) fail(errno);
   temporary_ = buffer.data();
 }
 
@@ -64,15 +64,15 @@ WholeFile::~WholeFile() {
   if (!placed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
-void WholeFile::fail(const std::string& reason) const {
-  throw FileFault(path_ + " kann nicht geschrieben werden: " + reason);
+void WholeFile::fail(int error) const {
+  throw FileFault(path_ + " kann nicht geschrieben werden: " + errno_reason(error), error);
 }
 
 void WholeFile::write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) fail(errno_reason(written < 0 ? errno : ENOSPC));
+    if (written <= 0) fail(written < 0 ? errno : ENOSPC);
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
 }
@@ -82,7 +82,8 @@ void WholeFile::copy_from(int fd, const std::string& name) {
   for (off_t at = 0;;) {
     const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw FileFault(name + " kann nicht gelesen werden: " + errno_reason(errno));
+    if (got < 0)
+      throw FileFault(name + " kann nicht gelesen werden: " + errno_reason(errno), errno);
     if (got == 0) return;
     write({buffer, static_cast<std::size_t>(got)});
     at += got;
@@ -90,19 +91,19 @@ void WholeFile::copy_from(int fd, const std::string& name) {
 }
 
 void WholeFile::taken() const {
-  throw FileFault(path_ + " gibt es schon; die Datei bleibt, wie sie ist");
+  throw FileFault(path_ + " gibt es schon; die Datei bleibt, wie sie ist", EEXIST);
 }
 
 void WholeFile::place(mode_t mode) {
-  if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) fail(errno_reason(errno));
+  if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) fail(errno);
   if (existing_ == Existing::Replace) {
-    if (::rename(temporary_.c_str(), path_.c_str()) != 0) fail(errno_reason(errno));
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0) fail(errno);
   } else if (const int error = rename_unless_taken(temporary_, path_); error != 0) {
     if (error == EEXIST) taken();
-    fail(errno_reason(error));
+    fail(error);
   }
   placed_ = true;
-  if (!sync_directory(directory_of(path_))) fail(errno_reason(errno));
+  if (!sync_directory(directory_of(path_))) fail(errno);
 }
 
 mode_t WholeFile::new_file_mode() {

@@ -9,9 +9,11 @@
 namespace velmor {
 
 /// A file that cannot be made, written or given its name; the message is one German line
-/// naming the file and the reason.
+/// naming the file and the reason, `error` the errno behind it, for a caller with room
+/// for a few words only.
 struct FileFault : StoreError {
-  using StoreError::StoreError;
+  FileFault(const std::string& message, int error) : StoreError(message), error(error) {}
+  int error;
 };
 
 /// A file written whole under a temporary name in the directory of its path, and given
@@ -30,6 +32,8 @@ class WholeFile {
 
   const std::string& path() const { return path_; }
   const std::string& temporary() const { return temporary_; }
+  /// The temporary, open for writing, for a writer of its own (another program's output).
+  int fd() const { return fd_; }
 
   void write(std::string_view bytes);
   /// The bytes of the open file, read from its start without moving its offset: a copy
@@ -45,7 +49,7 @@ class WholeFile {
   static mode_t new_file_mode();
 
  private:
-  [[noreturn]] void fail(const std::string& reason) const;
+  [[noreturn]] void fail(int error) const;
   [[noreturn]] void taken() const;
 
   std::string path_, temporary_;
