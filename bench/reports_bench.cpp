@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/bench_days.h"
+#include "reports/print_lines.h"
 #include "reports/selection.h"
 #include "reports/statement.h"
 #include "reports/trip_lists.h"
@@ -37,7 +38,7 @@ BENCHMARK(BM_Statement999)->Unit(benchmark::kMicrosecond);
 void BM_TripList999(benchmark::State& state) {
   const ReportInput input = input_999();
   CountingPrinter printer;
-  for (auto _ : state) print_trip_list(printer, input);
+  for (auto _ : state) print_lines(printer, trip_list_lines(input));
   benchmark::DoNotOptimize(printer.bytes_);
 }
 BENCHMARK(BM_TripList999)->Unit(benchmark::kMicrosecond);

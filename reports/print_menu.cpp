@@ -94,10 +94,11 @@ bool read_master_rows(App& app, Report report, const FixedText<25>& name) {
 /// The report's lines; none for a statement without a day in a tier.
 PrintedLines report_lines(Report report, const ReportInput& input, MenuState& state) {
   switch (report) {
-    case Report::Statement:
-      state.statement = count_statement(input.days, input.rates);
-      if (state.statement.days() == 0) return {};
-      return statement_lines(state.statement, input);
+    case Report::Statement: {
+      Statement statement = statement_of(input);
+      state.statement = statement.totals;
+      return std::move(statement.lines);
+    }
     case Report::TripList:
       return trip_list_lines(input);
     case Report::CustomerList:

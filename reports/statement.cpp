@@ -141,14 +141,18 @@ PrintedLines statement_lines(const StatementTotals& totals, const KSRecord& rate
   return lines;
 }
 
-PrintedLines statement_lines(const StatementTotals& totals, const ReportInput& input) {
-  return statement_lines(totals, input.rates, input.employee, input.from_heading, input.to_heading);
+Statement statement_of(const ReportInput& input) {
+  Statement statement{count_statement(input.days, input.rates), {}};
+  if (statement.totals.days() > 0)
+    statement.lines = statement_lines(statement.totals, input.rates, input.employee,
+                                      input.from_heading, input.to_heading);
+  return statement;
 }
 
 StatementTotals print_statement(Printer& printer, const ReportInput& input) {
-  StatementTotals totals = count_statement(input.days, input.rates);
-  if (totals.days() > 0) print_lines(printer, statement_lines(totals, input));
-  return totals;
+  Statement statement = statement_of(input);
+  if (!statement.lines.empty()) print_lines(printer, statement.lines);
+  return statement.totals;
 }
 
 }  // namespace velmor

@@ -35,8 +35,13 @@ PrintedLines statement_lines(const StatementTotals& totals, const KSRecord& rate
                              const ANRecord& employee, std::string_view from_heading,
                              std::string_view to_heading);
 
-/// The statement page of the input's employee and period with these totals.
-PrintedLines statement_lines(const StatementTotals& totals, const ReportInput& input);
+/// A statement as the print menu makes it: the days counted, and its page when any day
+/// counts in a tier; no lines otherwise, for then nothing is printed.
+struct Statement {
+  StatementTotals totals;
+  PrintedLines lines;
+};
+Statement statement_of(const ReportInput& input);
 
 /// Counts the days and, when any counts in a tier, prints the statement. Returns the
 /// totals: no day in a tier means nothing was printed. Throws PrinterFault.

@@ -148,12 +148,4 @@ PrintedLines customer_list_lines(const ReportInput& input) {
   return lines;
 }
 
-void print_trip_list(Printer& printer, const ReportInput& input) {
-  print_lines(printer, trip_list_lines(input));
-}
-
-void print_customer_list(Printer& printer, const ReportInput& input) {
-  print_lines(printer, customer_list_lines(input));
-}
-
 }  // namespace velmor

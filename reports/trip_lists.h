@@ -19,8 +19,4 @@ PrintedLines trip_list_lines(const ReportInput& input);
 /// The customers of the trip days of one month, one line each; absence days are left out.
 PrintedLines customer_list_lines(const ReportInput& input);
 
-/// Throw PrinterFault.
-void print_trip_list(Printer& printer, const ReportInput& input);
-void print_customer_list(Printer& printer, const ReportInput& input);
-
 }  // namespace velmor

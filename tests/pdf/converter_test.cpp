@@ -51,11 +51,6 @@ ReportInput fixture_month(const ANRecord& employee, std::string_view mj, const c
   return input;
 }
 
-PrintedLines statement_of(const ReportInput& input) {
-  return statement_lines(count_statement(input.days, input.rates), input.rates, input.employee,
-                         input.from_heading, input.to_heading);
-}
-
 struct ReportCase {
   const char* name;
   std::vector<PrintedLines> reports;  ///< printed one after another, one page each
@@ -84,13 +79,13 @@ const ReportInput kBerndMay = fixture_month(fixture_bernd(), "0593", "Mai 93");
 
 INSTANTIATE_TEST_SUITE_P(
     FixtureMonth, PrintedReports,
-    ::testing::Values(ReportCase{"Statement", {statement_of(kAnnaMay)}},
-                      ReportCase{"StatementOfAnUmlautName", {statement_of(kBerndMay)}},
+    ::testing::Values(ReportCase{"Statement", {statement_of(kAnnaMay).lines}},
+                      ReportCase{"StatementOfAnUmlautName", {statement_of(kBerndMay).lines}},
                       ReportCase{"TripList", {trip_list_lines(kAnnaMay)}},
                       ReportCase{"TripListOfAnUmlautName", {trip_list_lines(kBerndMay)}},
                       ReportCase{"CustomerList", {customer_list_lines(kAnnaMay)}},
                       ReportCase{"AllThreeInOneFile",
-                                 {statement_of(kAnnaMay), trip_list_lines(kAnnaMay),
+                                 {statement_of(kAnnaMay).lines, trip_list_lines(kAnnaMay),
                                   customer_list_lines(kAnnaMay), trip_list_lines(kBerndMay)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
