@@ -45,8 +45,11 @@ std::string printed(const std::vector<PrintedLines>& reports) {
 /// them to the reports.
 ReportInput fixture_month(const ANRecord& employee, std::string_view mj, const char* heading) {
   ReportInput input{fixture_rates(), fixture_employer(), employee, {}, heading, heading};
-  for (const FixtureDay& d : kFixtureDays)
-    if (cp(d.name) == employee.ANNAME.str() && d.mj == mj) input.days.push_back(day_of(d));
+  for (const FixtureDay& d : kFixtureDays) {
+    ReiseRecord day = day_of(d);
+    // Both names padded as stored.
+    if (day.NAME.view() == employee.ANNAME.view() && d.mj == mj) input.days.push_back(day);
+  }
   std::ranges::sort(input.days, {}, [](const ReiseRecord& r) { return r.DATUM.str(); });
   return input;
 }

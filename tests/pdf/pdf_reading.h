@@ -2,10 +2,12 @@
 // The converter run as velmor runs it, and its PDF read back through poppler's tools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "pdf/pages.h"
@@ -49,14 +51,23 @@ inline std::vector<PageText> pages_read_back(const std::string& pdf_file) {
   static const std::regex kPage(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
   static const std::regex kWord(
       R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)"[^>]*>([^<]*)</word>)re");
-  std::vector<PageText> pages;
+  // pdftotext lists the words in the order it reads the page, which may take a column
+  // before the rest of its lines: each word is put by its position, not by that order.
+  struct PlacedWord {
+    std::size_t row, column;
+    std::string text;
+    bool operator<(const PlacedWord& other) const {
+      return std::tie(row, column) < std::tie(other.row, other.column);
+    }
+  };
+  std::vector<std::vector<PlacedWord>> words_of_pages;
   std::istringstream lines(xhtml);
   for (std::string line; std::getline(lines, line);) {
     std::smatch m;
     if (std::regex_search(line, m, kPage)) {
       EXPECT_NEAR(std::stod(m[1]), kPaperWidth, 0.01);
       EXPECT_NEAR(std::stod(m[2]), kPaperHeight, 0.01);
-      pages.emplace_back();
+      words_of_pages.emplace_back();
     } else if (std::regex_search(line, m, kWord)) {
       const double column = (std::stod(m[1]) - left) / pitch;
       const double row = (std::stod(m[2]) - top) / kLinePitch;
@@ -64,12 +75,19 @@ inline std::vector<PageText> pages_read_back(const std::string& pdf_file) {
       const auto r = static_cast<std::size_t>(std::lround(row));
       EXPECT_NEAR(column, static_cast<double>(c), 0.1) << m[3] << " is off the columns";
       EXPECT_LT(r, kPageLines);
-      PageText& page = pages.back();
-      if (page.size() <= r) page.resize(r + 1);
-      std::string& text = page[r];
-      EXPECT_LE(characters_in(text), c) << m[3] << " overlaps " << text;
-      text.append(c - std::min(c, characters_in(text)), ' ');
-      text += html_unescaped(m[3]);
+      words_of_pages.back().push_back({r, c, html_unescaped(m[3])});
+    }
+  }
+  std::vector<PageText> pages;
+  for (std::vector<PlacedWord>& words : words_of_pages) {
+    std::sort(words.begin(), words.end());
+    PageText& page = pages.emplace_back();
+    for (const PlacedWord& word : words) {
+      if (page.size() <= word.row) page.resize(word.row + 1);
+      std::string& text = page[word.row];
+      EXPECT_LE(characters_in(text), word.column) << word.text << " overlaps " << text;
+      text.append(word.column - std::min(word.column, characters_in(text)), ' ');
+      text += word.text;
     }
   }
   return pages;
