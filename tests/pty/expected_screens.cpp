@@ -1,5 +1,7 @@
 #include "expected_screens.h"
 
+#include <gtest/gtest.h>
+
 #include "store/store.h"
 #include "tests/support/test_app.h"
 #include "trips/main_screen.h"
@@ -32,6 +34,13 @@ bool shown_anywhere(const PtySession& s, std::string_view text) {
   for (int r = 1; r <= s.rows(); ++r)
     if (s.row_text(r).find(text) != std::string::npos) return true;
   return false;
+}
+
+void fill_print_menu(PtySession& s) {
+  s.key(TermKey::F2);
+  ASSERT_TRUE(s.wait_for_text(5, " Drucken ")) << s.dump();
+  s.type("010593\r310593\rAnna Berger");
+  ASSERT_TRUE(s.wait_for_text(11, "Anna Berger")) << s.dump();
 }
 
 std::string all_rows(const PtySession& s) {

@@ -19,6 +19,10 @@ bool shown_anywhere(const PtySession& s, std::string_view text);
 /// Every row of the screen, one after the other, UTF-8.
 std::string all_rows(const PtySession& s);
 
+/// F2 on the main screen, then the fixture's May 1993 and Anna Berger typed into the
+/// print menu: a report key prints. Fails the test when the menu does not come.
+void fill_print_menu(PtySession& s);
+
 /// An empty VELMOR.DAT in the directory, as an earlier start leaves it: a start that
 /// makes the file says so when it ends, below the screen it leaves behind.
 void put_earlier_database(const std::filesystem::path& directory);

@@ -274,10 +274,7 @@ TEST(HostileEnvironment, AnUnwritablePrinterFileIsSaidAndNothingElseIsLost) {
     const std::string database = file_bytes(s.file("VELMOR.DAT"));
     start_on_main_screen(s);
 
-    s.key(TermKey::F2);
-    ASSERT_TRUE(s.wait_for_text(5, " Drucken ")) << c.what << s.dump();
-    s.type("010593\r310593\rAnna Berger");
-    ASSERT_TRUE(s.wait_for_text(11, "Anna Berger")) << c.what << s.dump();
+    ASSERT_NO_FATAL_FAILURE(fill_print_menu(s)) << c.what;
     s.key(TermKey::F1);
     ASSERT_TRUE(s.wait_for([&] { return shown_anywhere(s, "Drucker antwortet nicht"); }))
         << c.what << s.dump();

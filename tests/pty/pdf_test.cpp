@@ -27,10 +27,7 @@ void open_print_menu(PtySession& s) {
   }
   s.start();
   ASSERT_TRUE(s.wait_for_text(3, "Reisekosten-Abrechnung")) << s.dump();
-  s.key(TermKey::F2);
-  ASSERT_TRUE(s.wait_for_text(5, " Drucken ")) << s.dump();
-  s.type("010593\r310593\rAnna Berger");
-  ASSERT_TRUE(s.wait_for_text(11, "Anna Berger")) << s.dump();
+  fill_print_menu(s);
 }
 
 /// Esc out of the menu, then out of the program.

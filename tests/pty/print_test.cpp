@@ -22,14 +22,7 @@ TEST(Printing, TheStatementGoesToVelmorPrn) {
   s.start();
   ASSERT_TRUE(s.wait_for_text(3, "Reisekosten-Abrechnung")) << s.dump();
 
-  s.key(TermKey::F2);
-  ASSERT_TRUE(s.wait_for_text(5, " Drucken ")) << s.dump();
-  s.type("010593");
-  s.key(TermKey::Enter);
-  s.type("310593");
-  s.key(TermKey::Enter);
-  s.type("Anna Berger");
-  ASSERT_TRUE(s.wait_for_text(11, "Anna Berger")) << s.dump();
+  ASSERT_NO_FATAL_FAILURE(fill_print_menu(s));
   s.key(TermKey::F1);
 
   const std::string expected = golden("statement_may93.txt");

@@ -147,10 +147,7 @@ TEST(PrinterFaults, APrinterThatTakesNothingIsSaidAndTheProgramGoesOn) {
     start_with_file_size_limit(s, c.file_size_limit);
     ASSERT_TRUE(s.wait_for([&] { return on_main_screen(s); })) << c.what << s.dump();
 
-    s.key(TermKey::F2);
-    ASSERT_TRUE(s.wait_for_text(5, " Drucken ")) << c.what << s.dump();
-    s.type("010593\r310593\rAnna Berger");
-    ASSERT_TRUE(s.wait_for_text(11, "Anna Berger")) << c.what << s.dump();
+    ASSERT_NO_FATAL_FAILURE(fill_print_menu(s)) << c.what;
     s.key(TermKey::F1);
     if (c.while_printing) {
       ASSERT_NO_FATAL_FAILURE(c.while_printing(s, held)) << c.what;
