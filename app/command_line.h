@@ -6,6 +6,9 @@
 
 namespace velmor {
 
+/// The database file in the directory velmor works in, the screen and every subcommand.
+inline constexpr char kDatabaseFile[] = "VELMOR.DAT";
+
 /// What velmor's command line asks for. velmor's own options come first; the first word
 /// that is no option begins a subcommand, and what follows it is the subcommand's.
 struct CommandLine {

@@ -20,8 +20,6 @@ namespace velmor {
 
 namespace {
 
-constexpr char kDatabaseFile[] = "VELMOR.DAT";
-
 void say(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
 }

@@ -25,9 +25,6 @@ const std::vector<Subcommand>& subcommands();
 /// The subcommand of that name, or nullptr.
 const Subcommand* find_subcommand(std::string_view name);
 
-/// The database file in the directory velmor works in.
-inline constexpr char kDatabaseFile[] = "VELMOR.DAT";
-
 /// What a subcommand's command line asks for besides its own options.
 struct Request {
   bool help = false;  ///< --help: its help text, nothing else
