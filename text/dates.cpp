@@ -6,6 +6,19 @@
 
 namespace velmor {
 
+namespace {
+
+bool all_digits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// The number of the two digits at `at`; the caller has checked that they are digits.
+int two_digits(std::string_view text, std::size_t at) {
+  return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
+
+}  // namespace
+
 std::string rearranged(std::string_view text, std::string_view from, std::string_view to) {
   const std::string source = fixed_width(text, from.size());
   std::string out;
@@ -77,10 +90,31 @@ std::optional<std::string> iso_date_given(std::string_view text) {
     iso = text;
   else
     return std::nullopt;
-  const std::string_view month = std::string_view(iso).substr(5, 2);
-  const std::string_view day = std::string_view(iso).substr(8, 2);
-  if (month < "01" || month > "12" || day < "01" || day > "31") return std::nullopt;
+  const int year = two_digits(iso, 0) * 100 + two_digits(iso, 2);
+  const int day = two_digits(iso, 8);
+  if (day < 1 || day > days_in_month(year, two_digits(iso, 5))) return std::nullopt;
   return iso;
+}
+
+int days_in_month(int year, int month) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+bool is_real_date(std::string_view jjmmtt) {
+  if (jjmmtt.size() != kStoredDate.size() || !all_digits(jjmmtt)) return false;
+  const int year = two_digits(century_of(jjmmtt.substr(0, 2)), 0) * 100 + two_digits(jjmmtt, 0);
+  const int day = two_digits(jjmmtt, 4);
+  return day >= 1 && day <= days_in_month(year, two_digits(jjmmtt, 2));
+}
+
+bool is_clock_time(std::string_view hhmm) {
+  if (hhmm.size() != kStoredTime.size() || !all_digits(hhmm)) return false;
+  const int hours = two_digits(hhmm, 0);
+  const int minutes = two_digits(hhmm, 2);
+  return minutes <= 59 && (hours <= 23 || (hours == 24 && minutes == 0));
 }
 
 }  // namespace velmor

@@ -47,7 +47,16 @@ std::string_view century_of(std::string_view jj);
 /// the turn of the century, which JJMMTT does not.
 std::string iso_date(std::string_view jjmmtt);
 /// YYYY-MM-DD of a date given as TTMMJJ (its century by century_of) or as YYYY-MM-DD;
-/// nothing when it is neither, or its month is not 01 to 12 or its day not 01 to 31.
+/// nothing when it is neither, or when the day does not exist.
 std::optional<std::string> iso_date_given(std::string_view text);
+
+/// The days of a month (1 to 12) of a four-digit year, 0 for any other month.
+int days_in_month(int year, int month);
+/// Whether a JJMMTT date names a day the calendar has, its century by century_of:
+/// 310426 and 290225 do not, 290200 does.
+bool is_real_date(std::string_view jjmmtt);
+/// Whether an HHMM time is a time of the clock: four digits, minutes 00 to 59, hours 00
+/// to 23, and 2400 as the end of a day; 0875 and 2430 are not.
+bool is_clock_time(std::string_view hhmm);
 
 }  // namespace velmor

@@ -84,14 +84,52 @@ TEST(IsoDates, TwoDigitYearsFrom70AreOfThe1900s) {
 
 TEST(IsoDates, ALimitIsTypedAsInTheMasksOrGivenInIso) {
   const std::pair<std::string_view, std::optional<std::string>> cases[] = {
-      {"010126", "2026-01-01"},     {"311299", "1999-12-31"},     {"2026-01-01", "2026-01-01"},
+      {"010126", "2026-01-01"},
+      {"311299", "1999-12-31"},
+      {"2026-01-01", "2026-01-01"},
       {"1969-07-20", "1969-07-20"},  // a four-digit year stands as given
-      {"01012026", std::nullopt},   {"0101", std::nullopt},       {"", std::nullopt},
-      {"01.01.26", std::nullopt},   {"011326", std::nullopt},     {"000126", std::nullopt},
-      {"320126", std::nullopt},     {"2026-13-01", std::nullopt}, {"2026-1-01", std::nullopt},
-      {"2026/01/01", std::nullopt}, {"x10126", std::nullopt},
+      {"01012026", std::nullopt},
+      {"0101", std::nullopt},
+      {"", std::nullopt},
+      {"01.01.26", std::nullopt},
+      {"011326", std::nullopt},
+      {"000126", std::nullopt},
+      {"320126", std::nullopt},
+      {"2026-13-01", std::nullopt},
+      {"2026-1-01", std::nullopt},
+      {"2026/01/01", std::nullopt},
+      {"x10126", std::nullopt},
+      // a day the month does not have
+      {"300226", std::nullopt},
+      {"310626", std::nullopt},
+      {"2026-02-30", std::nullopt},
+      {"2026-11-31", std::nullopt},
+      {"290226", std::nullopt},
+      {"290224", "2024-02-29"},
+      {"2000-02-29", "2000-02-29"},
+      {"1900-02-29", std::nullopt},
+      {"311226", "2026-12-31"},
   };
   for (const auto& [given, iso] : cases) EXPECT_EQ(iso_date_given(given), iso) << given;
+}
+
+TEST(Calendar, ADateIsRealWhenItsMonthHasTheDay) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"261130", true},  {"261131", false}, {"260228", true},  {"260229", false},
+      {"240229", true},  {"000229", true},  {"990229", false}, {"960229", true},
+      {"260131", true},  {"260132", false}, {"260100", false}, {"261301", false},
+      {"260001", false}, {"2601 1", false}, {"26013", false},  {"      ", false},
+  };
+  for (const auto& [jjmmtt, real] : cases) EXPECT_EQ(is_real_date(jjmmtt), real) << jjmmtt;
+}
+
+TEST(Calendar, ATimeIsAClockTimeWithMinutesBelowSixtyAndMidnightAsTheDaysEnd) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"0000", true},  {"0800", true},  {"1730", true},  {"2359", true},  {"2400", true},
+      {"0875", false}, {"1275", false}, {"0860", false}, {"2401", false}, {"2459", false},
+      {"2500", false}, {"9999", false}, {" 800", false}, {"08 0", false}, {"080", false},
+  };
+  for (const auto& [hhmm, clock] : cases) EXPECT_EQ(is_clock_time(hhmm), clock) << hhmm;
 }
 
 }  // namespace
