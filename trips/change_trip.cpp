@@ -7,6 +7,7 @@
 #include "text/dates.h"
 #include "text/formats.h"
 #include "trips/classification.h"
+#include "trips/trip_checks.h"
 #include "trips/trip_fields.h"
 #include "ui/field_editor.h"
 #include "ui/form.h"
@@ -27,6 +28,14 @@ constexpr int kWindow = 4;
 constexpr int kFields = static_cast<int>(kTripFields.size());
 
 constexpr int kTimeTo = 5, kKmDriven = 6, kKmStart = 7, kKmEnd = 8;
+
+/// A changed day is written back only with a month/year, a day and times the entry mask
+/// would store; a time may stay wholly blank here, and a day with a remark needs none.
+constexpr TripCheck kChecksBeforeWriting[] = {
+    kMonthYearMissing,    kMonthOutOfRange,   kMonthYearPartlyBlank,
+    kDayMissing,          kDayNotInMonth,     kTimeFromPartlyBlank,
+    kTimeFromOffTheClock, kTimeToPartlyBlank, kTimeToOffTheClock,
+};
 
 class ChangeMask {
  public:
@@ -140,16 +149,21 @@ class ChangeMask {
       app_.win.win_close(kWindow);
       return FormStep::close();
     }
-    if (answer == 1) save();
-    move_to(1);
+    move_to(answer == 1 ? save() : 1);
     return FormStep::enter(current_);
   }
 
-  void save() {
+  /// Writes the day the fields show back; the field that becomes current afterwards.
+  int save() {
     for (int n = 1; n <= kFields; ++n) {
       con_.set_cursor(field(n).row, field(n).col);
       text(n) = field_text(con_, field(n));
       kTripFields[n - 1].column.set(rec_, text(n));
+    }
+    // Checked only here, not before the question: a day stored wrongly can be deleted.
+    if (const TripCheck* refused = first_refusal(kChecksBeforeWriting, rec_)) {
+      app_.win.show_message(cp(refused->message));
+      return refused->field;
     }
     rec_.DATUM = datum_from(rec_.MJ, rec_.TAG);
     compute_hours_and_km(rec_, text(kKmDriven));
@@ -160,6 +174,7 @@ class ChangeMask {
     } catch (const DuplicateKey&) {
       app_.win.show_message(cp("Satz-Nr. bereits vorhanden"));
     }
+    return 1;
   }
 
   void delete_and_renumber() {

@@ -7,6 +7,7 @@
 #include "text/dates.h"
 #include "text/formats.h"
 #include "trips/classification.h"
+#include "trips/trip_checks.h"
 #include "trips/trip_fields.h"
 #include "ui/field_editor.h"
 #include "ui/form.h"
@@ -30,6 +31,13 @@ struct FieldCheck {
   int current_after;  ///< another field than the one left is reached backward
 };
 
+/// A check of the day's own columns, made as the change mask makes it.
+template <const TripCheck& Check>
+constexpr FieldCheck day_check(int current_after) {
+  return {Check.field, [](App&, const ReiseRecord& day) { return Check.refuses(day); },
+          Check.message, current_after};
+}
+
 bool name_unknown(App& app, const ReiseRecord& day) {
   try {
     app.store.set_index(Table::AN, "NameIndex");
@@ -46,28 +54,17 @@ bool name_unknown(App& app, const ReiseRecord& day) {
 const FieldCheck kFieldChecks[] = {
     {1,
      [](App& app, const ReiseRecord& day) {
-       if (!day.MJ.blank()) return false;
+       if (!kMonthYearMissing.refuses(day)) return false;
        app.store.set_index(Table::Reise, "DatumIndex");
        return true;
      },
-     "Monats-/Jahresangabe fehlt", 1},
-    {1,
-     [](App&, const ReiseRecord& day) {
-       const double month = number_value(month_of_mmjj(day.MJ));
-       return month < 1 || month > 12;
-     },
-     "Monatsangabe überprüfen", 1},
-    {1, [](App&, const ReiseRecord& day) { return contains_blank(day.MJ); },
-     "Monats-/Jahresangabe muß 4stellig sein", 1},
+     kMonthYearMissing.message, 1},
+    day_check<kMonthOutOfRange>(1),
+    day_check<kMonthYearPartlyBlank>(1),
     {2, name_unknown, "Name Noch nicht angelegt", 1},
-    {2, [](App&, const ReiseRecord& day) { return day.NAME.blank(); }, "Namensangabe fehlt", 2},
-    {3, [](App&, const ReiseRecord& day) { return day.TAG.blank(); }, "Reisetag fehlt", 3},
-    {3,
-     [](App&, const ReiseRecord& day) {
-       const double tag = number_value(day.TAG);
-       return tag < 1 || tag > 31;
-     },
-     "Reisetag überprüfen", 3},
+    day_check<kNameMissing>(2),
+    day_check<kDayMissing>(3),
+    day_check<kDayNotInMonth>(3),
 };
 
 /// The first check of field n that the day fails, or none.
@@ -77,12 +74,15 @@ const FieldCheck* failed_check(App& app, const ReiseRecord& day, int n) {
   return nullptr;
 }
 
-/// A check of the whole day before it is saved; the first that fails refuses it.
+/// Before a day is saved, month/year and name must be there, before anything typed in
+/// them or in the day is checked; either missing makes field 1 current.
+const TripCheck kMissingBeforeSaving[] = {kMonthYearMissing, kNameMissing};
+
+/// A check of the whole day before it is saved; the first that refuses it makes field 1
+/// current, whichever field it checks.
 struct SaveCheck {
-  bool (*fails)(const ReiseRecord&);
-  std::string_view message;
-  bool skipped_with_remark;  ///< a day with a remark (leave, say) needs no times or km
-  bool repaint_forward;      ///< otherwise all fields are repainted
+  TripCheck check;
+  bool repaint_forward;  ///< otherwise all fields are repainted
 };
 
 double value(std::string_view text) {
@@ -91,25 +91,24 @@ double value(std::string_view text) {
 
 /// Month/year, name and day are checked before these by the checks of their fields.
 const SaveCheck kSaveChecks[] = {
-    {[](const ReiseRecord& d) { return d.VON.blank(); }, "Uhrzeit von.. fehlt", true, true},
-    {[](const ReiseRecord& d) { return contains_blank(d.VON); }, "Uhrzeit von.. muß 4stellig sein",
-     true, false},
-    // Hours and minutes are not tested apart: 1275 passes.
-    {[](const ReiseRecord& d) { return value(d.VON) > 2459; }, "Uhrzeit von.. überprüfen", true,
+    {kTimeFromMissing, true},
+    {kTimeFromPartlyBlank, false},
+    {kTimeFromOffTheClock, false},
+    {kTimeToMissing, false},
+    {kTimeToPartlyBlank, false},
+    {kTimeToOffTheClock, false},
+    {{5, [](const ReiseRecord& d) { return value(d.BIS) < value(d.VON); },
+      "Uhrzeit Ankunft kann nicht vor Uhrzeit Abfahrt liegen", true},
      false},
-    {[](const ReiseRecord& d) { return d.BIS.blank(); }, "Uhrzeit bis.. fehlt", true, false},
-    {[](const ReiseRecord& d) { return contains_blank(d.BIS); }, "Uhrzeit bis.. muß 4stellig sein",
-     true, false},
-    {[](const ReiseRecord& d) { return value(d.BIS) > 2459; }, "Uhrzeit bis.. überprüfen", true,
+    {{7, [](const ReiseRecord& d) { return d.KM == Currency() && d.KMA.blank(); },
+      "Kilometerangabe fehlt", true},
      false},
-    {[](const ReiseRecord& d) { return value(d.BIS) < value(d.VON); },
-     "Uhrzeit Ankunft kann nicht vor Uhrzeit Abfahrt liegen", true, false},
-    {[](const ReiseRecord& d) { return d.KM == Currency() && d.KMA.blank(); },
-     "Kilometerangabe fehlt", true, false},
-    {[](const ReiseRecord& d) { return d.KM == Currency() && d.KME.blank(); },
-     "Kilometerangabe fehlt", true, false},
-    {[](const ReiseRecord& d) { return value(d.KME) < value(d.KMA); },
-     "Endkilometer sind weniger als Anfangskilometer", true, false},
+    {{8, [](const ReiseRecord& d) { return d.KM == Currency() && d.KME.blank(); },
+      "Kilometerangabe fehlt", true},
+     false},
+    {{8, [](const ReiseRecord& d) { return value(d.KME) < value(d.KMA); },
+      "Endkilometer sind weniger als Anfangskilometer", true},
+     false},
 };
 
 const Field& field_of(int n) {
@@ -235,16 +234,19 @@ bool TripEntry::check_field(App& app, int& current) {
 }
 
 bool TripEntry::check_key_fields(App& app, int& current) {
+  const auto refuse = [&](std::string_view text, int field) {
+    current = field;
+    repaint_all(app, current);
+    message(app, text);
+    return false;
+  };
+  if (const TripCheck* missing = first_refusal(kMissingBeforeSaving, day_))
+    return refuse(missing->message, 1);
   // Up leaves a field unchecked, and F7 moves without checks: the last field can be
   // reached with any text in the first three.
-  for (int n : {1, 2, 3}) {
-    const FieldCheck* failed = failed_check(app, day_, n);
-    if (!failed) continue;
-    current = failed->current_after;
-    repaint_all(app, current);
-    message(app, failed->message);
-    return false;
-  }
+  for (int n : {1, 2, 3})
+    if (const FieldCheck* failed = failed_check(app, day_, n))
+      return refuse(failed->message, failed->current_after);
   return true;
 }
 
@@ -257,15 +259,14 @@ void TripEntry::rebuild() {
 void TripEntry::save(App& app, int& current) {
   if (!check_key_fields(app, current)) return;
   ReiseRecord& day = day_;
-  for (const SaveCheck& check : kSaveChecks) {
-    if (check.skipped_with_remark && !day.BEMERK.blank()) continue;
-    if (!check.fails(day)) continue;
+  for (const SaveCheck& save_check : kSaveChecks) {
+    if (!save_check.check.refuses(day)) continue;
     current = 1;
-    if (check.repaint_forward)
+    if (save_check.repaint_forward)
       repaint_forward(app, current);
     else
       repaint_all(app, current);
-    message(app, check.message);
+    message(app, save_check.check.message);
     return;
   }
 
@@ -341,10 +342,11 @@ void TripEntry::last_reading(App& app, int& current) {
       if (row.NAME != name) continue;
       month_year = row.MJ;
       day_of_month = row.TAG;
-      if (!row.KMA.blank()) end_reading = row.KME;
+      // A day with only a remark carries the start reading over and has no end reading.
+      if (number_value(row.KME) > 0) end_reading = row.KME;
     }
   });
-  if (!end_reading || number_value(*end_reading) == 0) return;
+  if (!end_reading) return;
 
   leave_for_first_field(app, current);
   print_plain(app, field_of(kStartReadingField), *end_reading);

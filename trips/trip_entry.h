@@ -39,8 +39,8 @@ class TripEntry {
   /// the check, false when the key's own move must not happen.
   bool commit(App& app, int& current, bool with_check);
   bool check_field(App& app, int& current);
-  /// The checks of fields 1 to 3 again before a save, however the last field was
-  /// reached; false when one fails.
+  /// Before a save, month/year and name must be there, then the checks of fields 1 to 3
+  /// again, however the last field was reached; false when one fails.
   bool check_key_fields(App& app, int& current);
   void rebuild();
   /// F7 makes field 1 current: the field it leaves is taken as Up takes it, so that
