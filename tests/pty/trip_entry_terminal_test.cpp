@@ -1,5 +1,6 @@
 // The real program on a pseudo-terminal: one trip day typed into the twelve fields of
-// the main screen, saved, and found in VELMOR.DAT column by column.
+// the main screen, saved, and found in VELMOR.DAT column by column; a day without a name
+// refused.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -77,6 +78,31 @@ TEST(TripEntryTerminal, TypedDayIsStoredWithItsComputedColumns) {
       std::string(20, ' '),
   };
   EXPECT_EQ(rows[0], expected);
+}
+
+TEST(TripEntryTerminal, SavingWithoutANameAsksForIt) {
+  PtySession s;
+  seed_employee_and_rates(s.file("VELMOR.DAT"));
+  s.start();
+  ASSERT_TRUE(wait_for_main_screen(s)) << s.dump();
+
+  // Up leaves month/year unchecked and goes round to the remark: a day of leave needs no
+  // times, so only month, name and day are checked.
+  s.type("0193");
+  s.key(TermKey::Up);
+  s.type("Urlaub\r");
+  ASSERT_TRUE(s.wait_for([&] { return shown_anywhere(s, "Namensangabe fehlt"); })) << s.dump();
+  EXPECT_FALSE(shown_anywhere(s, "Name Noch nicht angelegt"));
+  s.key(TermKey::Enter);
+  ASSERT_TRUE(s.wait_for([&] {
+    return !shown_anywhere(s, "Namensangabe fehlt") && s.cursor().row == 6 && s.cursor().col == 18;
+  })) << s.dump();
+  EXPECT_EQ(s.text_at(6, 18, 4), "0193");
+  EXPECT_EQ(s.cell(6, 18).bg, 7);  // field 1 current
+  EXPECT_EQ(s.text_at(24, 18, 6), "Urlaub");
+  s.key(TermKey::Esc);
+  ASSERT_EQ(s.wait_exit(), 0);
+  EXPECT_TRUE(trip_rows(s.file("VELMOR.DAT")).empty());
 }
 
 }  // namespace

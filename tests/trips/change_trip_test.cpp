@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "day_and_time_cases.h"
 #include "overview_fixture.h"
 #include "trips/trip_fields.h"
 
@@ -228,6 +229,136 @@ TEST(ChangeTripTable, ChecksOnEnterInTheLastField) {
     EXPECT_EQ(after.at(24, 18).bg, 3);  // field 12 no longer current
     EXPECT_EQ(t.row(1), day);           // nothing written
   }
+}
+
+/// A field typed over before the day is saved.
+struct Typed {
+  int field;
+  std::string text;
+};
+
+/// The day is written back only with a month/year, a day and times the entry mask would
+/// store, a time left wholly blank too; anything else is told with the entry mask's
+/// message for the field, which becomes current, and nothing is written.
+TEST(ChangeTripTable, SavingChecksTheMonthTheDayAndTheTimes) {
+  struct Case {
+    std::string what;
+    std::vector<Typed> typed;  ///< in field order
+    std::string message;       ///< empty: the day is saved
+    int field_after;
+    std::string datum = "930503";  ///< when saved
+  };
+  std::vector<Case> cases;
+  for (const DateCase& date : kDateCases)
+    cases.push_back({std::string(date.mj) + ", day " + std::string(date.tag),
+                     {{1, std::string(date.mj)}, {3, std::string(date.tag)}},
+                     date.datum.empty() ? "Reisetag überprüfen" : "",
+                     date.datum.empty() ? 3 : 1,
+                     std::string(date.datum)});
+  for (const TimeCase& time : kTimeCases) {
+    const std::string t(time.hhmm);
+    // A return no earlier than the departure, or the question never comes; of two
+    // wrong times the departure is told.
+    cases.push_back({"from " + t,
+                     {{4, t}, {5, time.of_the_clock ? "2400" : "2459"}},
+                     time.of_the_clock ? "" : "Uhrzeit von.. überprüfen",
+                     time.of_the_clock ? 1 : 4});
+    cases.push_back({"to " + t,
+                     {{4, "0000"}, {5, t}},
+                     time.of_the_clock ? "" : "Uhrzeit bis.. überprüfen",
+                     time.of_the_clock ? 1 : 5});
+  }
+  cases.push_back({"month 13", {{1, "1393"}}, "Monatsangabe überprüfen", 1});
+  cases.push_back({"from partly blank", {{4, "08 0"}}, "Uhrzeit von.. muß 4stellig sein", 4});
+  cases.push_back({"from blank, to partly blank",
+                   {{4, "    "}, {5, " 6  "}},
+                   "Uhrzeit bis.. muß 4stellig sein",
+                   5});
+  cases.push_back({"both times blank", {{4, "    "}, {5, "    "}}, "", 1});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TripsApp t;
+    const ReiseRecord stored = trip_day(1, "930503");
+    t.seed(stored);
+    int at = 1;
+    for (const Typed& f : c.typed) {
+      for (; at < f.field; ++at) t.term.ext(scan::Down);
+      t.term.type(f.text);
+    }
+    answer(t.term, 1);
+    // The message and OK under it, then where the cursor went.
+    if (!c.message.empty()) t.term.pause().enter();
+    t.term.pause().esc();
+    change_trip(t.app, "1");
+    const ReiseRecord r = t.row(1);
+    if (c.message.empty()) {
+      for (const Typed& f : c.typed)
+        EXPECT_EQ(kTripFields[f.field - 1].column.shown(r),
+                  fixed_width(f.text, kTripFields[f.field - 1].field.len));
+      EXPECT_EQ(r.DATUM.view(), c.datum);
+    } else {
+      EXPECT_TRUE(shows(t.shown(0), c.message));
+      EXPECT_EQ(r, stored);
+    }
+    const ScreenModel& after = t.shown(c.message.empty() ? 0 : 1);
+    const Field& f = kTripFields[c.field_after - 1].field;
+    EXPECT_EQ(after.cursor.row, f.row);
+    EXPECT_EQ(after.cursor.col, f.col);
+    EXPECT_EQ(after.at(f.row, f.col).bg, 0);
+    EXPECT_EQ(after.at(24, 18).bg, 3);  // field 12 no longer current
+  }
+}
+
+/// A day stored wrongly before, by an older velmor or another tool: 30 November 1993 typed
+/// as the 31st, and a time 0875.
+struct WronglyStoredDay : ChangeTrip {
+  static ReiseRecord wrong() {
+    ReiseRecord r = trip_day(1, "931131");
+    r.VON = "0875";
+    return r;
+  }
+  WronglyStoredDay() {
+    seed(wrong());
+    seed(trip_day(2, "931201"));
+  }
+};
+
+TEST_F(WronglyStoredDay, IsRefusedAsItIsButDeleted) {
+  answer(1);
+  term.pause().enter();
+  answer(2);
+  change_trip(app, "1");
+  EXPECT_TRUE(shows(shown(0), "Reisetag überprüfen"));
+  const std::vector<ReiseRecord> rows = rows_by_number();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].DATUM.view(), "931201");
+  EXPECT_EQ(rows[0].SATZNR.view(), "  1");
+}
+
+TEST_F(WronglyStoredDay, IsWrittenBackOnlyOnceMended) {
+  answer(1);
+  term.pause().enter().esc();
+  change_trip(app, "1");
+  EXPECT_TRUE(shows(shown(0), "Reisetag überprüfen"));
+  EXPECT_EQ(row(1), wrong());
+
+  // Field by field: the day, then the time.
+  answer(1);
+  term.pause().enter().pause().type("30");
+  answer(1);
+  term.pause().enter().pause().type("0815");
+  answer(1);
+  term.esc();
+  change_trip(app, "1");
+  EXPECT_TRUE(shows(shown(1), "Reisetag überprüfen"));
+  EXPECT_EQ(shown(2).cursor.row, 10);
+  EXPECT_TRUE(shows(shown(3), "Uhrzeit von.. überprüfen"));
+  EXPECT_EQ(shown(4).cursor.row, 12);
+  const ReiseRecord r = row(1);
+  EXPECT_EQ(r.DATUM.view(), "931130");
+  EXPECT_EQ(r.VON.view(), "0815");
+  EXPECT_EQ(r.STD, Currency::from_double(8.25));
 }
 
 TEST_F(ChangeTrip, DeletingRenumbersTheRestInTheirOrder) {

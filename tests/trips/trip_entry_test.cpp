@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "day_and_time_cases.h"
 #include "support/example_rates.h"
 #include "support/joined.h"
 #include "support/test_app.h"
@@ -191,6 +192,140 @@ TEST_F(TripEntryTest, DayChecks) {
     test.expect_messages({"Reisetag überprüfen"});
     EXPECT_EQ(test.current_field(), 3);
   }
+}
+
+/// A day its month does not have is refused in field 3 when the field is left, and again
+/// when the day is saved, however field 12 was reached.
+TEST_F(TripEntryTest, TheDayMustBeOneItsMonthHas) {
+  for (const testing::DateCase& date : testing::kDateCases) {
+    SCOPED_TRACE(std::string(date.mj) + ", day " + std::string(date.tag));
+    const bool real = !date.datum.empty();
+    EntryScreen left;
+    left.type(date.mj).enter().type(kName).enter().type(date.tag).enter();
+    if (!real) left.then_message();
+    left.run();
+    if (real) {
+      left.expect_messages({});
+      EXPECT_EQ(left.current_field(), 4);
+    } else {
+      left.expect_messages({"Reisetag überprüfen"});
+      EXPECT_EQ(left.current_field(), 3);
+      EXPECT_EQ(left.highlighted(), std::vector<int>{3});
+    }
+
+    // Up leaves the day unchecked and goes round to the remark; leave needs no times.
+    EntryScreen saved;
+    saved.with_rates();
+    saved.type(date.mj).enter().type(kName).enter().type(date.tag);
+    saved.ext(scan::Up).ext(scan::Up).ext(scan::Up).type("Urlaub").enter();
+    if (!real) saved.then_message();
+    saved.run();
+    const auto days = saved.stored_days();
+    if (real) {
+      saved.expect_messages({});
+      ASSERT_EQ(days.size(), 1u);
+      EXPECT_EQ(days[0].DATUM.view(), date.datum);
+    } else {
+      saved.expect_messages({"Reisetag überprüfen"});
+      EXPECT_EQ(saved.current_field(), 3);
+      EXPECT_EQ(saved.highlighted(), std::vector<int>{3});
+      EXPECT_TRUE(days.empty());
+    }
+  }
+}
+
+TEST_F(TripEntryTest, OnlyAMonthTypedNarrowsTheDay) {
+  // Month/year left blank with Up, and ten times Up round to the day: 1 to 31 pass.
+  for (std::string_view tag : {"31", "32"}) {
+    SCOPED_TRACE(tag);
+    EntryScreen test;
+    for (int i = 0; i < 10; ++i) test.ext(scan::Up);
+    test.type(tag).enter();
+    if (tag == "32") test.then_message();
+    test.run();
+    if (tag == "32") {
+      test.expect_messages({"Reisetag überprüfen"});
+      EXPECT_EQ(test.current_field(), 3);
+    } else {
+      test.expect_messages({});
+      EXPECT_EQ(test.current_field(), 4);
+    }
+  }
+
+  // The 31st left in December, then the month changed to November: the save refuses it.
+  with_rates();
+  type("1293").enter().type(kName).enter().type("31").enter();
+  ext(scan::Up).ext(scan::Up).ext(scan::Up).type("1193").ext(scan::Up);
+  type("Urlaub").enter().then_message();
+  run();
+  expect_messages({"Reisetag überprüfen"});
+  EXPECT_EQ(current_field(), 3);
+  EXPECT_EQ(highlighted(), std::vector<int>{3});
+  EXPECT_EQ(t.store().row_count(Table::Reise), 0);
+}
+
+/// Departure and return are times of the clock; 2400 may start a day as well as end it.
+TEST_F(TripEntryTest, TimesMustBeTimesOfTheClock) {
+  for (const testing::TimeCase& time : testing::kTimeCases) {
+    const struct {
+      std::string_view von, bis, message;
+    } uses[] = {
+        {time.hhmm, "2400", "Uhrzeit von.. überprüfen"},
+        {"0000", time.hhmm, "Uhrzeit bis.. überprüfen"},
+    };
+    for (const auto& use : uses) {
+      SCOPED_TRACE(std::string(use.von) + " to " + std::string(use.bis));
+      EntryScreen test;
+      test.with_rates();
+      test.type_day({"0193", kName, "5", use.von, use.bis, "", "12000", "12150", "", "", "", ""});
+      if (!time.of_the_clock) test.then_message();
+      test.run();
+      const auto days = test.stored_days();
+      if (time.of_the_clock) {
+        test.expect_messages({});
+        ASSERT_EQ(days.size(), 1u);
+        EXPECT_EQ(days[0].VON.view(), use.von);
+        EXPECT_EQ(days[0].BIS.view(), use.bis);
+      } else {
+        test.expect_messages({use.message});
+        EXPECT_EQ(test.current_field(), 1);
+        EXPECT_EQ(test.highlighted(), std::vector<int>{1});
+        EXPECT_TRUE(days.empty());
+      }
+    }
+  }
+}
+
+/// Saving asks for a missing month/year, then for a missing name, before it checks what
+/// is typed in either or looks the name up. Leaving the name field looks it up first.
+TEST_F(TripEntryTest, SaveAsksForMonthAndNameFirst) {
+  const struct {
+    std::string_view mj, name, message;
+  } cases[] = {
+      {"    ", "", "Monats-/Jahresangabe fehlt"},
+      {"    ", "Erika Niemand", "Monats-/Jahresangabe fehlt"},
+      {"1393", "", "Namensangabe fehlt"},
+      {"0193", "", "Namensangabe fehlt"},
+      {"0193", "Erika Niemand", "Name Noch nicht angelegt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mj) + ", '" + std::string(c.name) + "'");
+    EntryScreen test;
+    test.with_rates();
+    // Up leaves the name and then the month/year unchecked, round to the remark.
+    test.type("0193").enter().type(c.name).ext(scan::Up).type(c.mj).ext(scan::Up);
+    test.type("Urlaub").enter().then_message();
+    test.run();
+    test.expect_messages({c.message});
+    EXPECT_EQ(test.current_field(), 1);
+    EXPECT_EQ(test.highlighted(), std::vector<int>{1});
+    EXPECT_EQ(test.t.store().row_count(Table::Reise), 0);
+  }
+
+  type("0193").enter().enter().then_message();
+  run();
+  expect_messages({"Name Noch nicht angelegt"});
+  EXPECT_EQ(current_field(), 1);
 }
 
 TEST_F(TripEntryTest, LettersIgnoredSilentlyInNumberFieldsTakenInTheName) {
@@ -472,11 +607,32 @@ TEST_F(TripEntryTest, LastReadingFindsTheEmployeesLastDay) {
   expect_messages({});
   EXPECT_EQ(current_field(), 1);
   EXPECT_EQ(highlighted(), std::vector<int>{1});
-  EXPECT_EQ(shown(7), "12300 ");  // the last day with a start reading
+  EXPECT_EQ(shown(7), "12300 ");  // the last day with an end reading
   EXPECT_EQ(shown(1), "0293");    // month/year and day of the last day
   EXPECT_EQ(shown(3), "14");
   EXPECT_EQ(entry->day().MJ.view(), "0293");
   EXPECT_EQ(entry->day().TAG.view(), "14");
+}
+
+/// A day of leave saved after a day's trip carries the start reading over and has no end
+/// reading: F7 still finds the trip's, and the day of leave as the last day.
+TEST_F(TripEntryTest, LastReadingLooksPastADayWithOnlyARemark) {
+  with_rates();
+  type_day(kBusinessTrip);
+  type_day({"", "", "06", "", "", "", "", "", "", "", "", "Urlaub"}, 3);
+  // Another day and no start reading on the screen, then F7 from the start reading.
+  type("09").ext(scan::Down).ext(scan::Down).ext(scan::Down).ext(scan::Down).type("      ");
+  ext(scan::F7);
+  run();
+  expect_messages({});
+  ASSERT_EQ(stored_days().size(), 2u);
+  EXPECT_EQ(stored_days()[1].KMA.view(), "12150 ");
+  EXPECT_TRUE(stored_days()[1].KME.blank());
+  EXPECT_EQ(current_field(), 1);
+  EXPECT_EQ(highlighted(), std::vector<int>{1});
+  EXPECT_EQ(shown(7), "12150 ");
+  EXPECT_EQ(shown(1), "0193");
+  EXPECT_EQ(shown(3), "06");
 }
 
 /// F7 shows the last month and day in fields 1 and 3: however field 12 is reached from
