@@ -59,6 +59,10 @@ std::string in_quotes(std::string_view word) {
   return "„" + std::string(word) + "“";
 }
 
+std::string stray_argument(std::string_view word) {
+  return "überzähliges Argument " + in_quotes(word);
+}
+
 OptionsRead read_options(const std::vector<std::string>& arguments,
                          std::span<const OptionSpec> options, bool options_first) {
   std::vector<option> long_options;
@@ -120,12 +124,13 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     }
   }
   line.command = read.others;
-  if (line.action == CommandLine::Action::Run && !line.command.empty() &&
-      find_subcommand(line.command.front()) == nullptr) {
-    std::string fault = "unbekannter Befehl " + in_quotes(line.command.front());
-    return refused(std::move(fault), std::move(line));
-  }
-  return line;
+  if (line.command.empty()) return line;
+  std::string fault;
+  if (line.action != CommandLine::Action::Run)
+    fault = stray_argument(line.command.front());
+  else if (find_subcommand(line.command.front()) == nullptr)
+    fault = "unbekannter Befehl " + in_quotes(line.command.front());
+  return fault.empty() ? line : refused(std::move(fault), std::move(line));
 }
 
 std::string usage_text() {

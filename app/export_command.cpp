@@ -144,7 +144,7 @@ ExportRequest parse_export(const std::vector<std::string>& arguments) {
     }
   }
   if (request.fault.empty() && !read.others.empty())
-    request.fault = "überzähliges Argument " + in_quotes(read.others.front());
+    request.fault = stray_argument(read.others.front());
   if (request.fault.empty() && request.from && request.to && *request.from > *request.to)
     request.fault =
         "--from " + in_quotes(*request.from) + " liegt nach --to " + in_quotes(*request.to);

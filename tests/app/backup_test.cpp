@@ -269,13 +269,24 @@ TEST(SubcommandUsage, AWrongCommandLineIsOneLineStatusTwoAndTouchesNoFile) {
       {{"restore", "a", "b"}, "velmor restore: überzähliges Argument „b“"},
       {{"restore", "--keep", "2", "a"}, "velmor restore: unbekannte Option „--keep“"},
       {{"sichern"}, "velmor: unbekannter Befehl „sichern“"},
+      // --help and --version take no other word, velmor's as much as each command's.
+      {{"--version", "extra"}, "velmor: überzähliges Argument „extra“"},
+      {{"--help", "extra"}, "velmor: überzähliges Argument „extra“"},
+      {{"-C", ".", "-h", "export"}, "velmor: überzähliges Argument „export“"},
+      {{"export", "--help", "extra"}, "velmor export: überzähliges Argument „extra“"},
+      {{"backup", "--help", "kopie.dat"}, "velmor backup: überzähliges Argument „kopie.dat“"},
+      {{"restore", "kopie.dat", "-h"}, "velmor restore: überzähliges Argument „kopie.dat“"},
   };
   for (const auto& [arguments, line] : cases) {
     const TempDir dir;
     const Finished run = run_velmor(dir.path, arguments);
     EXPECT_EQ(run.status, 2) << line;
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), line);
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;  // and the hint
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+    // The hint names the --help of the program or command the line is about.
+    const std::string program = line.substr(0, line.find(':'));
+    EXPECT_TRUE(run.err.substr(run.err.find('\n') + 1).starts_with("„" + program + " --help“"))
+        << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(fs::is_empty(dir.path)) << line;
   }
