@@ -127,9 +127,11 @@ ExportRequest parse_export(const std::vector<std::string>& arguments) {
     const std::string_view option = given.option->name;
     if (option == "from" || option == "to") {
       std::optional<std::string> iso = iso_date_given(given.argument);
+      // A day the calendar lacks (300226) is refused as a wrong form is: a program that
+      // reads the export gets only dates that exist.
       if (!iso && request.fault.empty())
-        request.fault =
-            "das Datum " + in_quotes(given.argument) + " ist weder TTMMJJ noch JJJJ-MM-TT";
+        request.fault = "--" + std::string(option) + " " + in_quotes(given.argument) +
+                        " ist kein gültiges Datum (TTMMJJ oder JJJJ-MM-TT)";
       (option == "from" ? request.from : request.to) = iso;
     } else if (option == "name") {
       request.name = std::string(trim_right(given.argument));

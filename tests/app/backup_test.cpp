@@ -256,7 +256,7 @@ TEST(SubcommandUsage, AWrongCommandLineIsOneLineStatusTwoAndTouchesNoFile) {
       {{"export", "--name"}, "velmor export: die Option „--name“ verlangt einen Namen"},
       {{"export", "--bom=ja"}, "velmor export: die Option „--bom“ nimmt kein Argument"},
       {{"export", "--to", "310226x"},
-       "velmor export: das Datum „310226x“ ist weder TTMMJJ noch JJJJ-MM-TT"},
+       "velmor export: --to „310226x“ ist kein gültiges Datum (TTMMJJ oder JJJJ-MM-TT)"},
       {{"export", "--from", "2026-02-01", "--to", "010126"},
        "velmor export: --from „2026-02-01“ liegt nach --to „2026-01-01“"},
       {{"export", "reisen.csv"}, "velmor export: überzähliges Argument „reisen.csv“"},

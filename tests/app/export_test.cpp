@@ -99,6 +99,34 @@ TEST_F(ExportFixture, SelectsByDateAcrossTheCenturyAndByTheNameAsStored) {
   }
 }
 
+TEST_F(ExportFixture, TakesOnlyDatesTheCalendarHasAsLimits) {
+  // 2000 is a leap year, 1900 and 2100 are not; 00 in TTMMJJ is 2000, 70 is 1970.
+  const std::pair<const char*, bool> cases[] = {
+      {"290224", true},      {"290200", true},      {"2000-02-29", true},  {"311226", true},
+      {"2026-04-30", true},  {"010170", true},      {"2026-02-30", false}, {"300226", false},
+      {"310626", false},     {"2026-04-31", false}, {"2026-13-01", false}, {"290225", false},
+      {"1900-02-29", false}, {"2100-02-29", false}, {"000126", false},     {"010026", false},
+      {"2026-00-10", false}, {"2026-4-01", false},  {"31.12.26", false},   {"3112266", false},
+      {"", false},
+  };
+  for (const auto& [date, exists] : cases) {
+    for (const std::string option : {"--from", "--to"}) {
+      const Finished run = run_velmor(dir.path, {"export", option, date});
+      if (exists) {
+        EXPECT_EQ(run.status, 0) << option << " " << date << ": " << run.err;
+        EXPECT_TRUE(run.out.starts_with(kHeader)) << date;
+        EXPECT_EQ(run.err, "");
+        continue;
+      }
+      EXPECT_EQ(run.status, 2) << option << " " << date;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "velmor export: " + option + " „" + date +
+                             "“ ist kein gültiges Datum (TTMMJJ oder JJJJ-MM-TT)\n"
+                             "„velmor export --help“ zeigt, wie der Befehl aufgerufen wird.\n");
+    }
+  }
+}
+
 /// The cells of the file as Python's csv module reads them: one line a row, cells split
 /// by the unit separator, with the record separator after each row.
 std::vector<std::vector<std::string>> python_cells(const std::string& file, char delimiter) {
