@@ -62,8 +62,9 @@ std::string backup_help() {
          "Sekunden.\n"
          "\n"
          "Optionen:\n"
-         "  --keep N    danach nur die N neuesten Kopien mit Namen VELMOR.DAT.JJJJMMTT-HHMMSS\n"
-         "              im Verzeichnis der Kopie behalten, die älteren löschen\n"
+         "  --keep N    danach nur die N neuesten Kopien mit Namen\n"
+         "              VELMOR.DAT.JJJJMMTT-HHMMSS im Verzeichnis der Kopie behalten,\n"
+         "              die älteren löschen\n"
          "  -h, --help  diese Hilfe zeigen und beenden\n";
 }
 

@@ -154,29 +154,32 @@ ExportRequest parse_export(const std::vector<std::string>& arguments) {
 }
 
 std::string export_help() {
-  return "Aufruf: velmor [-C VERZEICHNIS] export [--from DATUM] [--to DATUM] [--name NAME]\n"
-         "                                      [-o DATEI] [--bom] [--international]\n"
+  return "Aufruf: velmor [-C VERZEICHNIS] export [--from DATUM] [--to DATUM]\n"
+         "                                       [--name NAME] [-o DATEI]\n"
+         "                                       [--bom] [--international]\n"
          "\n"
          "Schreibt die Reisetage aus VELMOR.DAT als CSV, wie eine deutsche\n"
          "Tabellenkalkulation sie öffnet: UTF-8, Trennzeichen „;“, Dezimalkomma,\n"
          "Zeilenende CR LF, eine Kopfzeile, ein Tag je Zeile, nach Datum und Name.\n"
          "\n"
          "Optionen:\n"
-         "  --from DATUM       nur Tage ab DATUM (einschließlich)\n"
-         "  --to DATUM         nur Tage bis DATUM (einschließlich)\n"
-         "  --name NAME        nur die Tage dieses Arbeitnehmers (Groß- und Kleinschreibung\n"
-         "                     zählt)\n"
-         "  -o, --output DATEI in DATEI schreiben statt auf die Standardausgabe; eine\n"
-         "                     vorhandene Datei wird erst ersetzt, wenn alles geschrieben ist\n"
-         "  --bom              eine Byte-Order-Mark an den Anfang\n"
-         "  --international    Trennzeichen „,“, Dezimalpunkt, Zeilenende LF\n"
-         "  -h, --help         diese Hilfe zeigen und beenden\n"
+         "  --from DATUM        nur Tage ab DATUM (einschließlich)\n"
+         "  --to DATUM          nur Tage bis DATUM (einschließlich)\n"
+         "  --name NAME         nur die Tage dieses Arbeitnehmers (Groß- und\n"
+         "                      Kleinschreibung zählt)\n"
+         "  -o, --output DATEI  in DATEI schreiben statt auf die Standardausgabe; eine\n"
+         "                      vorhandene Datei wird erst ersetzt, wenn alles\n"
+         "                      geschrieben ist\n"
+         "  --bom               eine Byte-Order-Mark an den Anfang\n"
+         "  --international     Trennzeichen „,“, Dezimalpunkt, Zeilenende LF\n"
+         "  -h, --help          diese Hilfe zeigen und beenden\n"
          "\n"
-         "DATUM ist TTMMJJ wie in den Masken oder JJJJ-MM-TT. Ein zweistelliges Jahr 00 bis\n"
-         "69 ist 20JJ, 70 bis 99 ist 19JJ; so steht das Datum auch in der Spalte „Datum“\n"
-         "(JJJJ-MM-TT). Ein Text, der mit =, +, -, @, Tabulator oder Wagenrücklauf beginnt,\n"
-         "bekommt einen Apostroph davor, damit keine Tabellenkalkulation ihn als Formel\n"
-         "ausführt. Der Tagegeld-Betrag steht in DM.\n";
+         "DATUM ist TTMMJJ wie in den Masken oder JJJJ-MM-TT, ein Tag, den es gibt. Ein\n"
+         "zweistelliges Jahr 00 bis 69 ist 20JJ, 70 bis 99 ist 19JJ; so steht das Datum\n"
+         "auch in der Spalte „Datum“ (JJJJ-MM-TT). Ein Text, der mit =, +, -, @,\n"
+         "Tabulator oder Wagenrücklauf beginnt, bekommt einen Apostroph davor, damit\n"
+         "keine Tabellenkalkulation ihn als Formel ausführt. Der Tagegeld-Betrag steht\n"
+         "in DM.\n";
 }
 
 std::string trips_csv(const std::vector<StoredTripDay>& days, const ExportRequest& request) {

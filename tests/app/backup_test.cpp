@@ -304,7 +304,7 @@ TEST(SubcommandUsage, EachCommandHasItsHelpAndVelmorsHelpNamesThem) {
     EXPECT_EQ(run_velmor(dir.path, {command, "--help"}, "/dev/full").status, 1);
   }
   const Finished help_export = run_velmor(dir.path, {"export", "-h"});
-  for (const char* told : {"00 bis\n69 ist 20JJ, 70 bis 99 ist 19JJ", "Apostroph"})
+  for (const char* told : {"00 bis 69 ist 20JJ, 70 bis 99 ist 19JJ", "Apostroph"})
     EXPECT_NE(help_export.out.find(told), std::string::npos) << told;
   EXPECT_TRUE(fs::is_empty(dir.path));
 }
