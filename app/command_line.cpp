@@ -50,6 +50,15 @@ std::string refused_option(std::span<const OptionSpec> options, int result,
   if (result == ':' && option != nullptr && option->argument != nullptr)
     return "die Option " + in_quotes(name) + " verlangt " + option->argument;
   if (long_option && optopt != 0) return "die Option " + in_quotes(name) + " nimmt kein Argument";
+  // An abbreviation of more than one long option (--n for --name and --no-bom), which
+  // getopt_long refuses as it refuses an unknown one.
+  std::string meant;
+  for (const OptionSpec& spec : options)
+    if (long_option && name.size() > 2 &&
+        std::string_view(spec.name).starts_with(std::string_view(name).substr(2)))
+      meant += (meant.empty() ? "--" : ", --") + std::string(spec.name);
+  if (meant.find(',') != std::string::npos)
+    return "die Option " + in_quotes(name) + " ist mehrdeutig: " + meant;
   return "unbekannte Option " + in_quotes(name);
 }
 

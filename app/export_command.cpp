@@ -18,8 +18,8 @@ constexpr char kCommand[] = "export";
 
 constexpr OptionSpec kOptions[] = {
     {"from", 0, "ein Datum"},      {"to", 0, "ein Datum"}, {"name", 0, "einen Namen"},
-    {"output", 'o', "eine Datei"}, {"bom", 0, nullptr},    {"international", 0, nullptr},
-    {"help", 'h', nullptr},
+    {"output", 'o', "eine Datei"}, {"bom", 0, nullptr},    {"no-bom", 0, nullptr},
+    {"international", 0, nullptr}, {"help", 'h', nullptr},
 };
 
 /// How the numbers of a row are written.
@@ -121,6 +121,7 @@ bool selected(const StoredTripDay& d, const std::string& iso, const ExportReques
 
 ExportRequest parse_export(const std::vector<std::string>& arguments) {
   ExportRequest request;
+  std::optional<bool> bom;
   const OptionsRead read = read_options(arguments, kOptions, false);
   request.fault = read.fault;
   for (const OptionsRead::Given& given : read.options) {
@@ -137,14 +138,17 @@ ExportRequest parse_export(const std::vector<std::string>& arguments) {
       request.name = std::string(trim_right(given.argument));
     } else if (option == "output") {
       request.output = given.argument;
-    } else if (option == "bom") {
-      request.bom = true;
+    } else if (option == "bom" || option == "no-bom") {
+      bom = option == "bom";
     } else if (option == "international") {
       request.international = true;
     } else if (option == "help") {
       request.help = true;
     }
   }
+  // A spreadsheet opened on a file with a double click takes it for UTF-8 only with the
+  // mark; a pipeline and a program reading the international form get the bytes alone.
+  request.bom = bom.value_or(!request.output.empty() && !request.international);
   if (request.fault.empty() && !read.others.empty())
     request.fault = stray_argument(read.others.front());
   if (request.fault.empty() && request.from && request.to && *request.from > *request.to)
@@ -156,7 +160,7 @@ ExportRequest parse_export(const std::vector<std::string>& arguments) {
 std::string export_help() {
   return "Aufruf: velmor [-C VERZEICHNIS] export [--from DATUM] [--to DATUM]\n"
          "                                       [--name NAME] [-o DATEI]\n"
-         "                                       [--bom] [--international]\n"
+         "                                       [--bom | --no-bom] [--international]\n"
          "\n"
          "Schreibt die Reisetage aus VELMOR.DAT als CSV, wie eine deutsche\n"
          "Tabellenkalkulation sie öffnet: UTF-8, Trennzeichen „;“, Dezimalkomma,\n"
@@ -170,9 +174,17 @@ std::string export_help() {
          "  -o, --output DATEI  in DATEI schreiben statt auf die Standardausgabe; eine\n"
          "                      vorhandene Datei wird erst ersetzt, wenn alles\n"
          "                      geschrieben ist\n"
-         "  --bom               eine Byte-Order-Mark an den Anfang\n"
+         "  --bom               eine Byte-Order-Mark an den Anfang, auch auf der\n"
+         "                      Standardausgabe und in der internationalen Form\n"
+         "  --no-bom            keine Byte-Order-Mark, auch nicht in einer DATEI\n"
          "  --international     Trennzeichen „,“, Dezimalpunkt, Zeilenende LF\n"
          "  -h, --help          diese Hilfe zeigen und beenden\n"
+         "\n"
+         "Eine DATEI in der deutschen Form beginnt mit einer Byte-Order-Mark, damit eine\n"
+         "Tabellenkalkulation, die sie per Doppelklick öffnet, die Umlaute richtig zeigt;\n"
+         "die Standardausgabe und die internationale Form, die Programme und Skripte\n"
+         "lesen, bekommen nur mit --bom eine. Von --bom und --no-bom gilt die zuletzt\n"
+         "genannte.\n"
          "\n"
          "DATUM ist TTMMJJ wie in den Masken oder JJJJ-MM-TT, ein Tag, den es gibt. Ein\n"
          "zweistelliges Jahr 00 bis 69 ist 20JJ, 70 bis 99 ist 19JJ; so steht das Datum\n"

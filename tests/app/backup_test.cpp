@@ -255,6 +255,8 @@ TEST(SubcommandUsage, AWrongCommandLineIsOneLineStatusTwoAndTouchesNoFile) {
       {{"export", "-o"}, "velmor export: die Option „-o“ verlangt eine Datei"},
       {{"export", "--name"}, "velmor export: die Option „--name“ verlangt einen Namen"},
       {{"export", "--bom=ja"}, "velmor export: die Option „--bom“ nimmt kein Argument"},
+      {{"export", "--n", "Anna"},
+       "velmor export: die Option „--n“ ist mehrdeutig: --name, --no-bom"},
       {{"export", "--to", "310226x"},
        "velmor export: --to „310226x“ ist kein gültiges Datum (TTMMJJ oder JJJJ-MM-TT)"},
       {{"export", "--from", "2026-02-01", "--to", "010126"},
