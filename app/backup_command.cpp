@@ -42,9 +42,11 @@ BackupRequest parse_backup(const std::vector<std::string>& arguments) {
     if (request.keep == 0 && request.fault.empty())
       request.fault = "--keep verlangt eine Anzahl ab 1, nicht " + in_quotes(given.argument);
   }
-  if (!read.others.empty()) request.file = read.others.front();
-  if (read.others.size() > 1 && request.fault.empty())
-    request.fault = "überzähliges Argument " + in_quotes(read.others[1]);
+  // The copy's name, the one word it takes; none beside --help.
+  const std::size_t words = request.help ? 0 : 1;
+  if (!request.help && !read.others.empty()) request.file = read.others.front();
+  if (read.others.size() > words && request.fault.empty())
+    request.fault = stray_argument(read.others[words]);
   return request;
 }
 
@@ -60,8 +62,9 @@ std::string backup_help() {
          "Sekunden.\n"
          "\n"
          "Optionen:\n"
-         "  --keep N    danach nur die N neuesten Kopien mit Namen VELMOR.DAT.JJJJMMTT-HHMMSS\n"
-         "              im Verzeichnis der Kopie behalten, die älteren löschen\n"
+         "  --keep N    danach nur die N neuesten Kopien mit Namen\n"
+         "              VELMOR.DAT.JJJJMMTT-HHMMSS im Verzeichnis der Kopie behalten,\n"
+         "              die älteren löschen\n"
          "  -h, --help  diese Hilfe zeigen und beenden\n";
 }
 

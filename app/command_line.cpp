@@ -50,6 +50,15 @@ std::string refused_option(std::span<const OptionSpec> options, int result,
   if (result == ':' && option != nullptr && option->argument != nullptr)
     return "die Option " + in_quotes(name) + " verlangt " + option->argument;
   if (long_option && optopt != 0) return "die Option " + in_quotes(name) + " nimmt kein Argument";
+  // An abbreviation of more than one long option (--n for --name and --no-bom), which
+  // getopt_long refuses as it refuses an unknown one.
+  std::string meant;
+  for (const OptionSpec& spec : options)
+    if (long_option && name.size() > 2 &&
+        std::string_view(spec.name).starts_with(std::string_view(name).substr(2)))
+      meant += (meant.empty() ? "--" : ", --") + std::string(spec.name);
+  if (meant.find(',') != std::string::npos)
+    return "die Option " + in_quotes(name) + " ist mehrdeutig: " + meant;
   return "unbekannte Option " + in_quotes(name);
 }
 
@@ -57,6 +66,10 @@ std::string refused_option(std::span<const OptionSpec> options, int result,
 
 std::string in_quotes(std::string_view word) {
   return "„" + std::string(word) + "“";
+}
+
+std::string stray_argument(std::string_view word) {
+  return "überzähliges Argument " + in_quotes(word);
 }
 
 OptionsRead read_options(const std::vector<std::string>& arguments,
@@ -120,12 +133,13 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     }
   }
   line.command = read.others;
-  if (line.action == CommandLine::Action::Run && !line.command.empty() &&
-      find_subcommand(line.command.front()) == nullptr) {
-    std::string fault = "unbekannter Befehl " + in_quotes(line.command.front());
-    return refused(std::move(fault), std::move(line));
-  }
-  return line;
+  if (line.command.empty()) return line;
+  std::string fault;
+  if (line.action != CommandLine::Action::Run)
+    fault = stray_argument(line.command.front());
+  else if (find_subcommand(line.command.front()) == nullptr)
+    fault = "unbekannter Befehl " + in_quotes(line.command.front());
+  return fault.empty() ? line : refused(std::move(fault), std::move(line));
 }
 
 std::string usage_text() {

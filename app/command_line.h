@@ -10,7 +10,8 @@ namespace velmor {
 inline constexpr char kDatabaseFile[] = "VELMOR.DAT";
 
 /// What velmor's command line asks for. velmor's own options come first; the first word
-/// that is no option begins a subcommand, and what follows it is the subcommand's.
+/// that is no option begins a subcommand, and what follows it is the subcommand's. Beside
+/// --help and --version there is no such word.
 struct CommandLine {
   enum class Action { Run, ShowHelp, ShowVersion, Refused };
   Action action = Action::Run;
@@ -50,6 +51,10 @@ OptionsRead read_options(const std::vector<std::string>& arguments,
 
 /// A word as the program's lines quote it: „word“.
 std::string in_quotes(std::string_view word);
+
+/// The fault of a word the command line has no place for: one past the words a command
+/// takes, or any word beside --help and --version, which take none.
+std::string stray_argument(std::string_view word);
 
 /// The lines --help and --version print, and the hint after a usage fault.
 std::string usage_text();

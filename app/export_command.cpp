@@ -18,8 +18,8 @@ constexpr char kCommand[] = "export";
 
 constexpr OptionSpec kOptions[] = {
     {"from", 0, "ein Datum"},      {"to", 0, "ein Datum"}, {"name", 0, "einen Namen"},
-    {"output", 'o', "eine Datei"}, {"bom", 0, nullptr},    {"international", 0, nullptr},
-    {"help", 'h', nullptr},
+    {"output", 'o', "eine Datei"}, {"bom", 0, nullptr},    {"no-bom", 0, nullptr},
+    {"international", 0, nullptr}, {"help", 'h', nullptr},
 };
 
 /// How the numbers of a row are written.
@@ -121,30 +121,36 @@ bool selected(const StoredTripDay& d, const std::string& iso, const ExportReques
 
 ExportRequest parse_export(const std::vector<std::string>& arguments) {
   ExportRequest request;
+  std::optional<bool> bom;
   const OptionsRead read = read_options(arguments, kOptions, false);
   request.fault = read.fault;
   for (const OptionsRead::Given& given : read.options) {
     const std::string_view option = given.option->name;
     if (option == "from" || option == "to") {
       std::optional<std::string> iso = iso_date_given(given.argument);
+      // A day the calendar lacks (300226) is refused as a wrong form is: a program that
+      // reads the export gets only dates that exist.
       if (!iso && request.fault.empty())
-        request.fault =
-            "das Datum " + in_quotes(given.argument) + " ist weder TTMMJJ noch JJJJ-MM-TT";
+        request.fault = "--" + std::string(option) + " " + in_quotes(given.argument) +
+                        " ist kein gültiges Datum (TTMMJJ oder JJJJ-MM-TT)";
       (option == "from" ? request.from : request.to) = iso;
     } else if (option == "name") {
       request.name = std::string(trim_right(given.argument));
     } else if (option == "output") {
       request.output = given.argument;
-    } else if (option == "bom") {
-      request.bom = true;
+    } else if (option == "bom" || option == "no-bom") {
+      bom = option == "bom";
     } else if (option == "international") {
       request.international = true;
     } else if (option == "help") {
       request.help = true;
     }
   }
+  // A spreadsheet opened on a file with a double click takes it for UTF-8 only with the
+  // mark; a pipeline and a program reading the international form get the bytes alone.
+  request.bom = bom.value_or(!request.output.empty() && !request.international);
   if (request.fault.empty() && !read.others.empty())
-    request.fault = "überzähliges Argument " + in_quotes(read.others.front());
+    request.fault = stray_argument(read.others.front());
   if (request.fault.empty() && request.from && request.to && *request.from > *request.to)
     request.fault =
         "--from " + in_quotes(*request.from) + " liegt nach --to " + in_quotes(*request.to);
@@ -152,29 +158,40 @@ ExportRequest parse_export(const std::vector<std::string>& arguments) {
 }
 
 std::string export_help() {
-  return "Aufruf: velmor [-C VERZEICHNIS] export [--from DATUM] [--to DATUM] [--name NAME]\n"
-         "                                      [-o DATEI] [--bom] [--international]\n"
+  return "Aufruf: velmor [-C VERZEICHNIS] export [--from DATUM] [--to DATUM]\n"
+         "                                       [--name NAME] [-o DATEI]\n"
+         "                                       [--bom | --no-bom] [--international]\n"
          "\n"
          "Schreibt die Reisetage aus VELMOR.DAT als CSV, wie eine deutsche\n"
          "Tabellenkalkulation sie öffnet: UTF-8, Trennzeichen „;“, Dezimalkomma,\n"
          "Zeilenende CR LF, eine Kopfzeile, ein Tag je Zeile, nach Datum und Name.\n"
          "\n"
          "Optionen:\n"
-         "  --from DATUM       nur Tage ab DATUM (einschließlich)\n"
-         "  --to DATUM         nur Tage bis DATUM (einschließlich)\n"
-         "  --name NAME        nur die Tage dieses Arbeitnehmers (Groß- und Kleinschreibung\n"
-         "                     zählt)\n"
-         "  -o, --output DATEI in DATEI schreiben statt auf die Standardausgabe; eine\n"
-         "                     vorhandene Datei wird erst ersetzt, wenn alles geschrieben ist\n"
-         "  --bom              eine Byte-Order-Mark an den Anfang\n"
-         "  --international    Trennzeichen „,“, Dezimalpunkt, Zeilenende LF\n"
-         "  -h, --help         diese Hilfe zeigen und beenden\n"
+         "  --from DATUM        nur Tage ab DATUM (einschließlich)\n"
+         "  --to DATUM          nur Tage bis DATUM (einschließlich)\n"
+         "  --name NAME         nur die Tage dieses Arbeitnehmers (Groß- und\n"
+         "                      Kleinschreibung zählt)\n"
+         "  -o, --output DATEI  in DATEI schreiben statt auf die Standardausgabe; eine\n"
+         "                      vorhandene Datei wird erst ersetzt, wenn alles\n"
+         "                      geschrieben ist\n"
+         "  --bom               eine Byte-Order-Mark an den Anfang, auch auf der\n"
+         "                      Standardausgabe und in der internationalen Form\n"
+         "  --no-bom            keine Byte-Order-Mark, auch nicht in einer DATEI\n"
+         "  --international     Trennzeichen „,“, Dezimalpunkt, Zeilenende LF\n"
+         "  -h, --help          diese Hilfe zeigen und beenden\n"
          "\n"
-         "DATUM ist TTMMJJ wie in den Masken oder JJJJ-MM-TT. Ein zweistelliges Jahr 00 bis\n"
-         "69 ist 20JJ, 70 bis 99 ist 19JJ; so steht das Datum auch in der Spalte „Datum“\n"
-         "(JJJJ-MM-TT). Ein Text, der mit =, +, -, @, Tabulator oder Wagenrücklauf beginnt,\n"
-         "bekommt einen Apostroph davor, damit keine Tabellenkalkulation ihn als Formel\n"
-         "ausführt. Der Tagegeld-Betrag steht in DM.\n";
+         "Eine DATEI in der deutschen Form beginnt mit einer Byte-Order-Mark, damit eine\n"
+         "Tabellenkalkulation, die sie per Doppelklick öffnet, die Umlaute richtig zeigt;\n"
+         "die Standardausgabe und die internationale Form, die Programme und Skripte\n"
+         "lesen, bekommen nur mit --bom eine. Von --bom und --no-bom gilt die zuletzt\n"
+         "genannte.\n"
+         "\n"
+         "DATUM ist TTMMJJ wie in den Masken oder JJJJ-MM-TT, ein Tag, den es gibt. Ein\n"
+         "zweistelliges Jahr 00 bis 69 ist 20JJ, 70 bis 99 ist 19JJ; so steht das Datum\n"
+         "auch in der Spalte „Datum“ (JJJJ-MM-TT). Ein Text, der mit =, +, -, @,\n"
+         "Tabulator oder Wagenrücklauf beginnt, bekommt einen Apostroph davor, damit\n"
+         "keine Tabellenkalkulation ihn als Formel ausführt. Der Tagegeld-Betrag steht\n"
+         "in DM.\n";
 }
 
 std::string trips_csv(const std::vector<StoredTripDay>& days, const ExportRequest& request) {

@@ -14,6 +14,8 @@ struct ExportRequest : Request {
   std::optional<std::string> from, to;  ///< YYYY-MM-DD, both inclusive
   std::optional<std::string> name;      ///< as stored, without trailing blanks
   std::string output;                   ///< -o; empty for standard output
+  /// A byte order mark first: the last of --bom and --no-bom given; without either, a
+  /// file in the German form has one and standard output and the international form none.
   bool bom = false;
   bool international = false;  ///< "," and a decimal point, LF; else ";", a decimal comma, CR LF
 };

@@ -20,9 +20,11 @@ RestoreRequest parse_restore(const std::vector<std::string>& arguments) {
   request.fault = read.fault;
   for (const OptionsRead::Given& given : read.options)
     if (given.option->letter == 'h') request.help = true;
-  if (!read.others.empty()) request.file = read.others.front();
-  if (request.fault.empty() && read.others.size() > 1)
-    request.fault = "überzähliges Argument " + in_quotes(read.others[1]);
+  // The copy's name, the one word it takes; none beside --help.
+  const std::size_t words = request.help ? 0 : 1;
+  if (!request.help && !read.others.empty()) request.file = read.others.front();
+  if (request.fault.empty() && read.others.size() > words)
+    request.fault = stray_argument(read.others[words]);
   if (request.fault.empty() && !request.help && request.file.empty())
     request.fault = "es fehlt die Kopie, die zurückgeholt werden soll";
   return request;

@@ -255,8 +255,10 @@ TEST(SubcommandUsage, AWrongCommandLineIsOneLineStatusTwoAndTouchesNoFile) {
       {{"export", "-o"}, "velmor export: die Option „-o“ verlangt eine Datei"},
       {{"export", "--name"}, "velmor export: die Option „--name“ verlangt einen Namen"},
       {{"export", "--bom=ja"}, "velmor export: die Option „--bom“ nimmt kein Argument"},
+      {{"export", "--n", "Anna"},
+       "velmor export: die Option „--n“ ist mehrdeutig: --name, --no-bom"},
       {{"export", "--to", "310226x"},
-       "velmor export: das Datum „310226x“ ist weder TTMMJJ noch JJJJ-MM-TT"},
+       "velmor export: --to „310226x“ ist kein gültiges Datum (TTMMJJ oder JJJJ-MM-TT)"},
       {{"export", "--from", "2026-02-01", "--to", "010126"},
        "velmor export: --from „2026-02-01“ liegt nach --to „2026-01-01“"},
       {{"export", "reisen.csv"}, "velmor export: überzähliges Argument „reisen.csv“"},
@@ -269,13 +271,24 @@ TEST(SubcommandUsage, AWrongCommandLineIsOneLineStatusTwoAndTouchesNoFile) {
       {{"restore", "a", "b"}, "velmor restore: überzähliges Argument „b“"},
       {{"restore", "--keep", "2", "a"}, "velmor restore: unbekannte Option „--keep“"},
       {{"sichern"}, "velmor: unbekannter Befehl „sichern“"},
+      // --help and --version take no other word, velmor's as much as each command's.
+      {{"--version", "extra"}, "velmor: überzähliges Argument „extra“"},
+      {{"--help", "extra"}, "velmor: überzähliges Argument „extra“"},
+      {{"-C", ".", "-h", "export"}, "velmor: überzähliges Argument „export“"},
+      {{"export", "--help", "extra"}, "velmor export: überzähliges Argument „extra“"},
+      {{"backup", "--help", "kopie.dat"}, "velmor backup: überzähliges Argument „kopie.dat“"},
+      {{"restore", "kopie.dat", "-h"}, "velmor restore: überzähliges Argument „kopie.dat“"},
   };
   for (const auto& [arguments, line] : cases) {
     const TempDir dir;
     const Finished run = run_velmor(dir.path, arguments);
     EXPECT_EQ(run.status, 2) << line;
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), line);
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;  // and the hint
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+    // The hint names the --help of the program or command the line is about.
+    const std::string program = line.substr(0, line.find(':'));
+    EXPECT_TRUE(run.err.substr(run.err.find('\n') + 1).starts_with("„" + program + " --help“"))
+        << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(fs::is_empty(dir.path)) << line;
   }
@@ -293,7 +306,7 @@ TEST(SubcommandUsage, EachCommandHasItsHelpAndVelmorsHelpNamesThem) {
     EXPECT_EQ(run_velmor(dir.path, {command, "--help"}, "/dev/full").status, 1);
   }
   const Finished help_export = run_velmor(dir.path, {"export", "-h"});
-  for (const char* told : {"00 bis\n69 ist 20JJ, 70 bis 99 ist 19JJ", "Apostroph"})
+  for (const char* told : {"00 bis 69 ist 20JJ, 70 bis 99 ist 19JJ", "Apostroph"})
     EXPECT_NE(help_export.out.find(told), std::string::npos) << told;
   EXPECT_TRUE(fs::is_empty(dir.path));
 }

@@ -37,8 +37,16 @@ TEST(CommandLine, ReadsVelmorsOptionsAndStopsAtTheFirstOtherWord) {
       {{"-V"}, Action::ShowVersion},
       {{"--version", "--help"}, Action::ShowHelp},
       {{"-C", "reisen", "--version"}, Action::ShowVersion, "reisen"},
-      // Past the first word that is no option, every word is the subcommand's.
-      {{"--help", "export", "--bogus"}, Action::ShowHelp, "", {"export", "--bogus"}},
+      // Past the first word that is no option, every word is the subcommand's; --help and
+      // --version take no such word, not even a subcommand's name.
+      {{"--help", "export", "--bogus"},
+       Action::Refused,
+       "",
+       {"export", "--bogus"},
+       "velmor: überzähliges Argument „export“"},
+      {{"-V", "extra"}, Action::Refused, "", {"extra"}, "velmor: überzähliges Argument „extra“"},
+      {{"--help", "--", "-C"}, Action::Refused, "", {"-C"}, "velmor: überzähliges Argument „-C“"},
+      {{"--version", "--"}, Action::ShowVersion},
       {{"--", "--help"}, Action::Refused, "", {"--help"}, "velmor: unbekannter Befehl „--help“"},
       {{"reisen"}, Action::Refused, "", {"reisen"}, "velmor: unbekannter Befehl „reisen“"},
       {{"-C", "x", "export", "-o", "f"}, Action::Run, "x", {"export", "-o", "f"}},

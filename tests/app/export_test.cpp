@@ -2,6 +2,7 @@
 // selected and ordered as asked, and the faults of the command line and of the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/export_command.h"
@@ -22,6 +23,13 @@ namespace fs = std::filesystem;
 constexpr char kHeader[] =
     "Satz;Datum;Name;Von;Bis;Stunden;km Anfang;km Ende;km;Tagegeld;Ziel;Kunde;Kunde 2;Bemerkung;"
     "Art\r\n";
+
+/// The words of `first`, then those of `more`.
+std::vector<std::string> followed_by(std::vector<std::string> first,
+                                     const std::vector<std::string>& more) {
+  first.insert(first.end(), more.begin(), more.end());
+  return first;
+}
 
 struct ExportFixture : ::testing::Test {
   TempDir dir;
@@ -96,6 +104,34 @@ TEST_F(ExportFixture, SelectsByDateAcrossTheCenturyAndByTheNameAsStored) {
     // The first day's remark breaks its line; the row after it starts behind the quote.
     std::erase_if(found, [](const std::string& cell) { return cell.starts_with("Zeile 2"); });
     EXPECT_EQ(found, numbers) << ::testing::PrintToString(arguments);
+  }
+}
+
+TEST_F(ExportFixture, TakesOnlyDatesTheCalendarHasAsLimits) {
+  // 2000 is a leap year, 1900 and 2100 are not; 00 in TTMMJJ is 2000, 70 is 1970.
+  const std::pair<const char*, bool> cases[] = {
+      {"290224", true},      {"290200", true},      {"2000-02-29", true},  {"311226", true},
+      {"2026-04-30", true},  {"010170", true},      {"2026-02-30", false}, {"300226", false},
+      {"310626", false},     {"2026-04-31", false}, {"2026-13-01", false}, {"290225", false},
+      {"1900-02-29", false}, {"2100-02-29", false}, {"000126", false},     {"010026", false},
+      {"2026-00-10", false}, {"2026-4-01", false},  {"31.12.26", false},   {"3112266", false},
+      {"", false},
+  };
+  for (const auto& [date, exists] : cases) {
+    for (const std::string option : {"--from", "--to"}) {
+      const Finished run = run_velmor(dir.path, {"export", option, date});
+      if (exists) {
+        EXPECT_EQ(run.status, 0) << option << " " << date << ": " << run.err;
+        EXPECT_TRUE(run.out.starts_with(kHeader)) << date;
+        EXPECT_EQ(run.err, "");
+        continue;
+      }
+      EXPECT_EQ(run.status, 2) << option << " " << date;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, joined("velmor export: ", option, " „", date,
+                                "“ ist kein gültiges Datum (TTMMJJ oder JJJJ-MM-TT)\n"
+                                "„velmor export --help“ zeigt, wie der Befehl aufgerufen wird.\n"));
+    }
   }
 }
 
@@ -184,9 +220,10 @@ TEST_F(ExportFixture, ARealCsvReaderFindsTheStoredRowsCellForCell) {
 
 TEST_F(ExportFixture, AFileAskedForAppearsOnlyWholeAndAFailedExportLeavesTheOldOne) {
   write_file(dir.file("reisen.csv"), "alt");
-  Finished run = run_velmor(dir.path, {"export", "--from", "010100", "-o", "reisen.csv"});
+  const std::vector<std::string> options = {"--from", "010100", "-o", "reisen.csv"};
+  Finished run = run_velmor(dir.path, followed_by({"export"}, options));
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(file_bytes(dir.file("reisen.csv")), csv({"--from", "010100"}));
+  EXPECT_EQ(file_bytes(dir.file("reisen.csv")), csv(options));
   EXPECT_EQ(fs::status(dir.file("reisen.csv")).permissions() & fs::perms::owner_read,
             fs::perms::owner_read);
 
@@ -205,6 +242,42 @@ TEST_F(ExportFixture, AFileAskedForAppearsOnlyWholeAndAFailedExportLeavesTheOldO
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"reisen.csv", "woanders.dat"}));
+}
+
+TEST_F(ExportFixture, AFileInTheGermanFormHasAByteOrderMarkAndWhatProgramsReadHasNone) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    std::vector<std::string> options;
+    std::string first;  ///< the bytes the file or standard output begins with
+  };
+  const Case cases[] = {
+      {{"-o", "reisen.csv"}, bom + "Satz;"},
+      {{"-o", "reisen.csv", "--no-bom"}, "Satz;"},
+      {{}, "Satz;"},
+      {{"--bom"}, bom + "Satz;"},
+      {{"--international", "-o", "reisen.csv"}, "Satz,"},
+      {{"--international", "-o", "reisen.csv", "--bom"}, bom + "Satz,"},
+      {{"--international"}, "Satz,"},
+      {{"--international", "--bom"}, bom + "Satz,"},
+      // Of --bom and --no-bom the last counts, as a later option overrides an earlier one.
+      {{"--bom", "--no-bom", "-o", "reisen.csv"}, "Satz;"},
+      {{"--no-bom", "--bom"}, bom + "Satz;"},
+      {{"--no-bom", "-o", "reisen.csv", "--bom"}, bom + "Satz;"},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = ::testing::PrintToString(c.options);
+    fs::remove(dir.file("reisen.csv"));
+    const Finished run = run_velmor(dir.path, followed_by({"export"}, c.options));
+    ASSERT_EQ(run.status, 0) << shown << run.err;
+    const bool to_file = std::ranges::find(c.options, "-o") != c.options.end();
+    const std::string bytes = to_file ? file_bytes(dir.file("reisen.csv")) : run.out;
+    EXPECT_EQ(bytes.substr(0, c.first.size()), c.first) << shown;
+    EXPECT_EQ(to_file ? run.out : "", "") << shown;
+    // The mark alone differs: the rest is the CSV of the form asked for.
+    EXPECT_EQ(bytes.substr(c.first.starts_with(bom) ? bom.size() : 0),
+              csv(followed_by(c.options, {"--no-bom"})))
+        << shown;
+  }
 }
 
 TEST_F(ExportFixture, StandardOutputIsTheDefaultAndAFailedWriteIsAFault) {

@@ -128,10 +128,14 @@ TEST(CommandLine, PrintsItsVersionAndItsHelp) {
   ConverterRun run = run_converter(dir, {"--version"}, "");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "velmor-pdf " VELMOR_VERSION "\n");
-  run = run_converter(dir, {"-h"}, "");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(run.out.starts_with("Aufruf: velmor-pdf [-o AUSGABE.pdf] [EINGABE]\n")) << run.out;
-  EXPECT_EQ(run.err, "");
+  for (const char* help : {"--help", "-h"}) {
+    run = run_converter(dir, {help}, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.starts_with("Aufruf: velmor-pdf [-o AUSGABE.pdf] [EINGABE]\n")) << run.out;
+    EXPECT_EQ(run.err, "");
+    // Short of an 80-column terminal's last column, where a line would wrap.
+    EXPECT_EQ(lines_wider_than(run.out, 79), std::vector<std::string>{}) << help;
+  }
 }
 
 struct UsageFault {

@@ -12,6 +12,7 @@
 
 #include "pdf/pages.h"
 #include "pdf/pdf_document.h"
+#include "support/characters.h"
 #include "support/command_output.h"
 #include "support/files.h"
 #include "support/test_app.h"
@@ -30,12 +31,6 @@ inline std::string html_unescaped(const std::string& text) {
     for (std::size_t at; (at = out.find(entity)) != std::string::npos;)
       out.replace(at, entity.size(), character);
   return out;
-}
-
-inline std::size_t characters_in(const std::string& utf8) {
-  std::size_t n = 0;
-  for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
 }
 
 /// Every page of the PDF as pdftotext -bbox finds its words, each word put back on the
