@@ -39,8 +39,8 @@ TEST(CommandLine, ReadsVelmorsOptionsAndStopsAtTheFirstOtherWord) {
       {{"-C", "reisen", "--version"}, Action::ShowVersion, "reisen"},
       // Past the first word that is no option, every word is the subcommand's.
       {{"--help", "export", "--bogus"}, Action::ShowHelp, "", {"export", "--bogus"}},
-      {{"--", "--help"}, Action::Refused, "", {"--help"}, "velmor: unbekannter Befehl „--help“"},
-      {{"reisen"}, Action::Refused, "", {"reisen"}, "velmor: unbekannter Befehl „reisen“"},
+      {{"--", "--help"}, Action::Refused, "", {"--help"}, "unbekannter Befehl „--help“"},
+      {{"reisen"}, Action::Refused, "", {"reisen"}, "unbekannter Befehl „reisen“"},
       {{"-C", "x", "export", "-o", "f"}, Action::Run, "x", {"export", "-o", "f"}},
       {{"backup", "--keep", "3"}, Action::Run, "", {"backup", "--keep", "3"}},
       {{"restore", "-C", "y"}, Action::Run, "", {"restore", "-C", "y"}},
@@ -48,7 +48,7 @@ TEST(CommandLine, ReadsVelmorsOptionsAndStopsAtTheFirstOtherWord) {
        Action::Refused,
        "x",
        {"exportieren", "-o", "f"},
-       "velmor: unbekannter Befehl „exportieren“"},
+       "unbekannter Befehl „exportieren“"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -63,14 +63,14 @@ TEST(CommandLine, ReadsVelmorsOptionsAndStopsAtTheFirstOtherWord) {
 
 TEST(CommandLine, ARefusedOptionIsNamedInOneLine) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"--bogus"}, "velmor: unbekannte Option „--bogus“"},
-      {{"--bogus=1"}, "velmor: unbekannte Option „--bogus“"},
-      {{"-x"}, "velmor: unbekannte Option „-x“"},
-      {{"-hx"}, "velmor: unbekannte Option „-x“"},
-      {{"-C"}, "velmor: die Option „-C“ verlangt ein Verzeichnis"},
-      {{"--directory"}, "velmor: die Option „--directory“ verlangt ein Verzeichnis"},
-      {{"--help=yes"}, "velmor: die Option „--help“ nimmt kein Argument"},
-      {{"--version=2"}, "velmor: die Option „--version“ nimmt kein Argument"},
+      {{"--bogus"}, "unbekannte Option „--bogus“"},
+      {{"--bogus=1"}, "unbekannte Option „--bogus“"},
+      {{"-x"}, "unbekannte Option „-x“"},
+      {{"-hx"}, "unbekannte Option „-x“"},
+      {{"-C"}, "die Option „-C“ verlangt ein Verzeichnis"},
+      {{"--directory"}, "die Option „--directory“ verlangt ein Verzeichnis"},
+      {{"--help=yes"}, "die Option „--help“ nimmt kein Argument"},
+      {{"--version=2"}, "die Option „--version“ nimmt kein Argument"},
   };
   for (const auto& [arguments, fault] : cases) {
     const CommandLine line = parse_command_line(arguments);
@@ -101,8 +101,8 @@ TEST(CommandLine, ADirectoryThatCannotBeEnteredIsOneLineAndTheProgramStaysWhereI
       {"", "es existiert nicht"},
   };
   for (const auto& [directory, reason] : refused) {
-    EXPECT_EQ(enter_directory(directory), "velmor: in das Verzeichnis „" + directory +
-                                              "“ kann nicht gewechselt werden: " + reason);
+    EXPECT_EQ(enter_directory(directory),
+              "in das Verzeichnis „" + directory + "“ kann nicht gewechselt werden: " + reason);
     EXPECT_EQ(std::filesystem::current_path(), here);
   }
   EXPECT_EQ(enter_directory((scratch / "reisen").string()), "");
