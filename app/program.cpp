@@ -132,9 +132,10 @@ int run_program(const MainActions& actions, Printer& printer, PdfWriter& pdf,
     say("", e.what());
     // Without a screen nothing was typed: a file this start made goes again, removed
     // while it is still locked, so that no other velmor can have opened it meanwhile;
-    // one it found empty is empty again, and the start that uses it says so.
+    // one it found empty is empty again, so that the start that uses it says so.
     if (opening.store && opening.store->created_file()) ::unlink(kDatabaseFile);
-    if (opening.store && opening.store->found_empty()) ::truncate(kDatabaseFile, 0);
+    if (opening.store && opening.store->found_empty() && ::truncate(kDatabaseFile, 0) != 0)
+      say("", std::string(kDatabaseFile) + " war leer und ist jetzt eine neue, leere Datenbank");
     return kExitFault;
   }
 
