@@ -134,7 +134,8 @@ ExecResult Database::try_exec(const char* sql) {
 SharedFileLock::SharedFileLock(const std::string& path) {
   sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
   std::string full(static_cast<std::size_t>(vfs->mxPathname) + 1, '\0');
-  int rc = vfs->xFullPathname(vfs, path.c_str(), vfs->mxPathname + 1, full.data());
+  // A link is followed to its file (SQLITE_OK_SYMLINK), whose locks are the ones to take.
+  int rc = vfs->xFullPathname(vfs, path.c_str(), vfs->mxPathname + 1, full.data()) & 0xFF;
   if (rc == SQLITE_OK) {
     name_ = const_cast<char*>(sqlite3_create_filename(full.c_str(), "", "", 0, nullptr));
     file_ = static_cast<sqlite3_file*>(sqlite3_malloc(vfs->szOsFile));

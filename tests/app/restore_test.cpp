@@ -51,6 +51,13 @@ const Damage kDamages[] = {
        write_file(path, noise);
      }},
     {"missing", [](const std::string& path) { fs::remove(path); }},
+    {"a link to a damaged file",
+     [](const std::string& path) {
+       const std::string target = fs::path(path).parent_path() / "anderswo.dat";
+       fs::rename(path, target);
+       fs::create_symlink("anderswo.dat", path);
+       fs::resize_file(target, 10000);
+     }},
     {"a killed writer's journal beside it",
      [](const std::string& path) { leave_hot_journal(path, "DELETE FROM ReiseTable;"); }},
     {"truncated, a killed writer's journal beside it",
@@ -70,6 +77,9 @@ TEST(Restore, TakesTheCopyBackOverAFileHoweverDamagedAndKeepsThatFileByteForByte
     damage.apply(database);
     const bool replaced = fs::exists(database), with_journal = fs::exists(journal);
     const std::string bytes = file_bytes(database), journal_bytes = file_bytes(journal);
+    std::vector<std::string> expected = names_in(dir.path);
+    std::erase(expected, "VELMOR.DAT-journal");
+    if (!replaced) expected.push_back("VELMOR.DAT");
 
     const Finished run = run_velmor(dir.path, {"restore", "kopie.dat"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -91,7 +101,9 @@ TEST(Restore, TakesTheCopyBackOverAFileHoweverDamagedAndKeepsThatFileByteForByte
       said += ", ihr Journal als " + kept[1];
     }
     EXPECT_EQ(run.out, said + "\n");
-    EXPECT_EQ(names_in(dir.path).size(), 2 + kept.size());
+    expected.insert(expected.end(), kept.begin(), kept.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(dir.path), expected);
   }
 }
 
