@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <limits>
 
+#include "app/copy_names.h"
+#include "app/standard_error.h"
 #include "store/database_copies.h"
 
 namespace velmor {
@@ -68,54 +70,34 @@ std::string backup_help() {
          "  -h, --help  diese Hilfe zeigen und beenden\n";
 }
 
-std::string copy_name(const std::string& stamp) {
-  return std::string(kDatabaseFile) + "." + stamp;
-}
-
-bool is_copy_name(std::string_view name) {
-  const std::string prefix = copy_name("");
-  if (!name.starts_with(prefix)) return false;
-  const std::string_view stamp = name.substr(prefix.size());
-  if (stamp.size() != 15 || stamp[8] != '-') return false;
-  for (std::size_t i = 0; i < stamp.size(); ++i)
-    if (i != 8 && (stamp[i] < '0' || stamp[i] > '9')) return false;
-  return true;
-}
-
-std::vector<std::string> copies_to_remove(std::vector<std::string> names, int keep,
-                                          const std::string& made) {
-  std::erase_if(names, [](const std::string& name) { return !is_copy_name(name); });
-  // The time stamp sorts as text: the newest first.
-  std::sort(names.begin(), names.end(), std::greater<>());
-  std::vector<std::string> removed;
-  for (std::size_t i = static_cast<std::size_t>(keep); i < names.size(); ++i)
-    if (names[i] != made) removed.push_back(names[i]);
-  return removed;
-}
-
-int run_backup(const std::vector<std::string>& arguments) {
-  const BackupRequest request = parse_backup(arguments);
-  return run_request(kCommand, request, backup_help(), [&] {
-    const std::string file = request.file.empty() ? copy_name(time_stamp()) : request.file;
-    back_up_database(kDatabaseFile, file);
+int run_backup(const Invocation& invocation) {
+  const BackupRequest request = parse_backup(invocation.arguments);
+  return run_request(kCommand, invocation, request, backup_help(), [&] {
+    // A copy of its own each time, two in one second too; a FILE named is never replaced.
+    const std::string file = request.file.empty()
+                                 ? back_up_database(kDatabaseFile, copy_name(time_stamp()), true)
+                                 : back_up_database(kDatabaseFile, request.file);
     if (const int status = print_out(kCommand, file + "\n"); status != 0) return status;
     if (request.keep == 0) return 0;
 
     const std::filesystem::path copy(file);
     const std::filesystem::path directory =
         copy.parent_path().empty() ? std::filesystem::path(".") : copy.parent_path();
-    std::vector<std::string> names;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(directory, error))
-      if (entry.is_regular_file(error)) names.push_back(entry.path().filename().string());
+    const std::vector<std::string> names = file_names_in(directory, error);
     if (error)
       return file_fault(kCommand, "das Verzeichnis " + directory.string() +
                                       " kann nicht gelesen werden: " + error.message());
     int status = 0;
-    for (const std::string& name : copies_to_remove(names, request.keep, copy.filename()))
-      if (!std::filesystem::remove(directory / name, error))
-        status = file_fault(kCommand, "die alte Kopie " + (directory / name).string() +
+    for (const std::string& name : copies_to_remove(names, request.keep, copy.filename())) {
+      // Named as the copy was, so that the user finds it where it was.
+      const std::string removed = (copy.parent_path() / name).string();
+      if (std::filesystem::remove(removed, error))
+        say(kCommand, "entfernt: " + removed);
+      else
+        status = file_fault(kCommand, "die alte Kopie " + removed +
                                           " kann nicht gelöscht werden: " + error.message());
+    }
     return status;
   });
 }

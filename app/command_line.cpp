@@ -22,7 +22,7 @@ constexpr OptionSpec kOptions[] = {
 /// The line as read so far, refused for the fault.
 CommandLine refused(std::string fault, CommandLine line = {}) {
   line.action = CommandLine::Action::Refused;
-  line.fault = "velmor: " + std::move(fault);
+  line.fault = std::move(fault);
   return line;
 }
 
@@ -196,8 +196,7 @@ std::string enter_directory(const std::string& directory) {
     default:
       reason = std::strerror(error);
   }
-  return "velmor: in das Verzeichnis " + in_quotes(directory) +
-         " kann nicht gewechselt werden: " + reason;
+  return "in das Verzeichnis " + in_quotes(directory) + " kann nicht gewechselt werden: " + reason;
 }
 
 }  // namespace velmor

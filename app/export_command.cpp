@@ -227,9 +227,9 @@ std::string trips_csv(const std::vector<StoredTripDay>& days, const ExportReques
   return csv;
 }
 
-int run_export(const std::vector<std::string>& arguments) {
-  const ExportRequest request = parse_export(arguments);
-  return run_request(kCommand, request, export_help(), [&] {
+int run_export(const Invocation& invocation) {
+  const ExportRequest request = parse_export(invocation.arguments);
+  return run_request(kCommand, invocation, request, export_help(), [&] {
     const std::string csv = trips_csv(read_trip_days(kDatabaseFile), request);
     if (request.output.empty()) return print_out(kCommand, csv);
     WholeFile file(request.output, WholeFile::Existing::Replace);

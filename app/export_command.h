@@ -27,6 +27,6 @@ std::string export_help();
 /// it), then by name: a header row and a row a day.
 std::string trips_csv(const std::vector<StoredTripDay>& days, const ExportRequest& request);
 
-int run_export(const std::vector<std::string>& arguments);
+int run_export(const Invocation& invocation);
 
 }  // namespace velmor

@@ -9,6 +9,7 @@
 #include "app/actions.h"
 #include "app/command_line.h"
 #include "app/program.h"
+#include "app/standard_error.h"
 #include "app/subcommands.h"
 #include "reports/file_printer.h"
 #include "reports/pdf_converter.h"
@@ -19,7 +20,7 @@ namespace {
 /// as with every program whose output may go to a full disk or a closed pipe.
 int print(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
-  std::fprintf(stderr, "velmor: Schreibfehler: %s\n", std::strerror(errno));
+  velmor::say("", std::string("Schreibfehler: ") + std::strerror(errno));
   return velmor::kExitFault;
 }
 
@@ -34,21 +35,23 @@ int main(int argc, char** argv) {
     case CommandLine::Action::ShowVersion:
       return print(velmor::version_text());
     case CommandLine::Action::Refused:
-      std::fprintf(stderr, "%s\n%s\n", line.fault.c_str(), velmor::usage_hint().c_str());
+      velmor::say("", line.fault);
+      velmor::say_hint(velmor::usage_hint());
       return velmor::kExitUsage;
     case CommandLine::Action::Run:
       break;
   }
   if (!line.directory.empty()) {
     if (const std::string fault = velmor::enter_directory(line.directory); !fault.empty()) {
-      std::fprintf(stderr, "%s\n", fault.c_str());
+      velmor::say("", fault);
       return velmor::kExitFault;
     }
   }
 
   if (!line.command.empty()) {
-    const std::vector<std::string> arguments(line.command.begin() + 1, line.command.end());
-    return velmor::find_subcommand(line.command.front())->run(arguments);
+    const velmor::Invocation invocation{line.directory,
+                                        {line.command.begin() + 1, line.command.end()}};
+    return velmor::find_subcommand(line.command.front())->run(invocation);
   }
 
   // A printer that went away (a pipe without its reader) and a VELMOR.PRN grown to the
@@ -58,5 +61,5 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   velmor::FilePrinter printer;     // appends to VELMOR.PRN in the current directory
   velmor::ConverterPdfWriter pdf;  // each report also as a PDF in the current directory
-  return velmor::run_program(velmor::program_actions(), printer, pdf);
+  return velmor::run_program(velmor::program_actions(), printer, pdf, line.directory);
 }

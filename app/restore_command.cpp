@@ -44,14 +44,15 @@ std::string restore_help() {
          "  -h, --help  diese Hilfe zeigen und beenden\n";
 }
 
-int run_restore(const std::vector<std::string>& arguments) {
-  const RestoreRequest request = parse_restore(arguments);
-  return run_request(kCommand, request, restore_help(), [&] {
-    const std::string kept = std::string(kDatabaseFile) + ".vor-restore-" + time_stamp();
-    const bool had_one = restore_database(request.file, kDatabaseFile, kept);
-    return print_out(kCommand,
-                     std::string(kDatabaseFile) + " aus " + request.file + " zurückgeholt" +
-                         (had_one ? "; die bisherige liegt als " + kept + " daneben" : "") + "\n");
+int run_restore(const Invocation& invocation) {
+  const RestoreRequest request = parse_restore(invocation.arguments);
+  return run_request(kCommand, invocation, request, restore_help(), [&] {
+    const KeptFile kept = restore_database(
+        request.file, kDatabaseFile, std::string(kDatabaseFile) + ".vor-restore-" + time_stamp());
+    std::string said = std::string(kDatabaseFile) + " aus " + request.file + " zurückgeholt";
+    if (!kept.name.empty()) said += "; die bisherige liegt als " + kept.name + " daneben";
+    if (!kept.journal.empty()) said += ", ihr Journal als " + kept.journal;
+    return print_out(kCommand, said + "\n");
   });
 }
 

@@ -15,6 +15,6 @@ struct RestoreRequest : Request {
 RestoreRequest parse_restore(const std::vector<std::string>& arguments);
 std::string restore_help();
 
-int run_restore(const std::vector<std::string>& arguments);
+int run_restore(const Invocation& invocation);
 
 }  // namespace velmor

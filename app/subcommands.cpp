@@ -6,8 +6,10 @@
 #include <ctime>
 
 #include "app/backup_command.h"
+#include "app/copy_names.h"
 #include "app/export_command.h"
 #include "app/restore_command.h"
+#include "app/standard_error.h"
 #include "store/store.h"
 
 namespace velmor {
@@ -27,15 +29,6 @@ const Subcommand* find_subcommand(std::string_view name) {
   return nullptr;
 }
 
-namespace {
-
-void say(std::string_view command, const std::string& line) {
-  std::fprintf(stderr, "velmor %.*s: %s\n", static_cast<int>(command.size()), command.data(),
-               line.c_str());
-}
-
-}  // namespace
-
 int print_out(std::string_view command, std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
     return 0;
@@ -44,8 +37,9 @@ int print_out(std::string_view command, std::string_view text) {
 
 int usage_fault(std::string_view command, const std::string& fault) {
   say(command, fault);
-  std::fprintf(stderr, "„velmor %.*s --help“ zeigt, wie der Befehl aufgerufen wird.\n",
-               static_cast<int>(command.size()), command.data());
+  std::string help = "velmor ";
+  help.append(command).append(" --help");
+  say_hint(in_quotes(help) + " zeigt, wie der Befehl aufgerufen wird.");
   return kExitUsage;
 }
 
@@ -54,12 +48,16 @@ int file_fault(std::string_view command, const std::string& fault) {
   return kExitFault;
 }
 
-int run_request(std::string_view command, const Request& request, std::string_view help,
-                const std::function<int()>& act) {
+int run_request(std::string_view command, const Invocation& invocation, const Request& request,
+                std::string_view help, const std::function<int()>& act) {
   if (!request.fault.empty()) return usage_fault(command, request.fault);
   if (request.help) return print_out(command, help);
   try {
     return act();
+  } catch (const DatabaseDamaged& e) {
+    const int status = file_fault(command, e.what());
+    if (e.path == kDatabaseFile) say_hint(restore_hint_here(invocation.directory));
+    return status;
   } catch (const StoreError& e) {
     return file_fault(command, e.what());
   } catch (const std::exception& e) {

@@ -13,11 +13,18 @@ namespace velmor {
 // line on standard error, "velmor NAME: " before it. Statuses: 0 done, kExitFault a file or
 // data fault, kExitUsage a wrong command line.
 
+/// How a subcommand was called: velmor's -C as given (empty without one), for a command
+/// it tells the user to run, and the words after the subcommand's name.
+struct Invocation {
+  std::string directory;
+  std::vector<std::string> arguments;
+};
+
 struct Subcommand {
   std::string_view name;
   std::string_view summary;  ///< its line in velmor's --help
-  /// Runs it with the words after its name; the exit status.
-  int (*run)(const std::vector<std::string>& arguments);
+  /// Runs it; the exit status.
+  int (*run)(const Invocation& invocation);
 };
 
 /// Every subcommand, in the order velmor's --help names them.
@@ -42,9 +49,10 @@ int usage_fault(std::string_view command, const std::string& fault);
 int file_fault(std::string_view command, const std::string& fault);
 
 /// Runs a subcommand whose command line was read into `request`: its help, its usage fault,
-/// or `act`, whose store and file faults end it with their line.
-int run_request(std::string_view command, const Request& request, std::string_view help,
-                const std::function<int()>& act);
+/// or `act`, whose store and file faults end it with their line; a damaged VELMOR.DAT also
+/// with the line that says how to take a copy back.
+int run_request(std::string_view command, const Invocation& invocation, const Request& request,
+                std::string_view help, const std::function<int()>& act);
 
 /// The local time as the names of kept copies carry it: YYYYMMDD-HHMMSS.
 std::string time_stamp();

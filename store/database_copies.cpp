@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "store/file_checks.h"
 #include "store/record_rows.h"
@@ -47,15 +49,17 @@ Database open_reading(const std::string& file, const std::string& shown, struct 
   if (::stat(file.c_str(), &status) != 0)
     refuse(shown, errno == ENOENT ? "die Datei gibt es nicht" : errno_reason(errno));
   if (!S_ISREG(status.st_mode)) refuse(shown, "es ist keine normale Datei");
+  // An emptied file (a full disk, a shell's `>`) holds no database, not an empty one.
+  if (status.st_size == 0) refuse(shown, "die Datei ist leer (0 Bytes)");
   judge_companions(DatabasePaths(file));
   // Read before SQLite opens the file: closing a descriptor later would drop its locks.
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
     refuse(shown, errno == EACCES || errno == EPERM ? "keine Leserechte für die Datei"
                                                     : errno_reason(errno));
-  const bool sqlite = status.st_size == 0 || has_sqlite_header(fd);
+  const bool sqlite = has_sqlite_header(fd);
   ::close(fd);
-  if (!sqlite) refuse(shown, std::string("die Datei ist keine SQLite-Datenbank") + kUnchanged);
+  if (!sqlite) refuse_no_database(shown);
 
   Database db = connect(shown, file, SQLITE_OPEN_READONLY);
   db.set_busy_wait(kCommitWait);
@@ -72,7 +76,7 @@ void check_reading(Database& db, const std::string& file, const std::string& sho
     auto check = db.query("PRAGMA integrity_check");
     const std::string found = check.step() ? std::string(check.text(0)) : "";
     // SQLite's findings run over many lines, of pages: the user learns the file is damaged.
-    if (found != "ok") refuse(shown, std::string("die Datei ist beschädigt") + kUnchanged);
+    if (found != "ok") refuse_damaged(shown);
     judge_schema(shown, db, velmor_schema_versions());
     read_first_rows(db);
   });
@@ -95,6 +99,59 @@ void copy_into(Database& db, const WholeFile& target) {
                         (full ? "der Datenträger ist voll" : failure.what()),
                     full ? ENOSPC : EIO);
   }
+}
+
+/// SQLite's shared lock on the file at path, taken once no other program writes in it,
+/// waited for as a reader waits for a commit; the file is refused while it is written.
+void take_unless_written(std::optional<SharedFileLock>& lock, const std::string& path) {
+  try {
+    lock.emplace(path);
+  } catch (const SqliteFailure& failure) {
+    refuse(path, failure.what());
+  }
+  const auto given_up = std::chrono::steady_clock::now() + kCommitWait;
+  while (!lock->take_unless_written()) {
+    if (std::chrono::steady_clock::now() >= given_up)
+      refuse(path,
+             std::string("die Datei wird gerade von einem anderen Programm benutzt") + kUnchanged);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+/// Keeps the file open at fd, which is to be replaced at path, under the first free name
+/// of `kept`, and its journal, if it has one, beside it under that name, moved away from
+/// the file that takes its place. A fault leaves no file kept and the journal where it was.
+KeptFile keep_replaced(int fd, const std::string& path, mode_t mode, const std::string& kept,
+                       const std::string& journal) {
+  WholeFile keep(kept, WholeFile::Existing::NextFree);
+  keep.copy_from(fd, path);
+  keep.place(mode);
+  KeptFile kept_file{keep.path(), {}};
+  if (journal.empty()) return kept_file;
+  try {
+    struct OpenFile {
+      int fd;
+      ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+      }
+    } const read{::open(journal.c_str(), O_RDONLY | O_CLOEXEC)};
+    struct stat status {};
+    if (read.fd < 0 || ::fstat(read.fd, &status) != 0)
+      throw FileFault(journal + " kann nicht gelesen werden: " + errno_reason(errno), errno);
+    WholeFile beside(kept_file.name + "-journal", WholeFile::Existing::Refuse);
+    beside.copy_from(read.fd, journal);
+    beside.place(status.st_mode & 07777);
+    kept_file.journal = beside.path();
+    if (::unlink(journal.c_str()) != 0) {
+      const int error = errno;
+      ::unlink(kept_file.journal.c_str());
+      throw FileFault(journal + " kann nicht entfernt werden: " + errno_reason(error), error);
+    }
+  } catch (...) {
+    ::unlink(kept_file.name.c_str());
+    throw;
+  }
+  return kept_file;
 }
 
 }  // namespace
@@ -139,53 +196,55 @@ void check_database(const std::string& path) {
   check_copy(path, path);
 }
 
-void back_up_database(const std::string& path, const std::string& target) {
+std::string back_up_database(const std::string& path, const std::string& target, bool next_free) {
   struct stat status {};
   Database source = open_reading(path, path, status);
   reading(path, path, [&] { judge_schema(path, source, velmor_schema_versions()); });
-  WholeFile copy(target, WholeFile::Existing::Refuse);
+  WholeFile copy(target, next_free ? WholeFile::Existing::NextFree : WholeFile::Existing::Refuse);
   copy_into(source, copy);
-  check_copy(copy.temporary(), target);
+  try {
+    check_copy(copy.temporary(), target);
+  } catch (const DatabaseDamaged&) {
+    refuse_damaged(path);  // the copy holds the file's pages as they are, and their damage
+  }
   copy.place(status.st_mode & 07777);
+  return copy.path();
 }
 
-bool restore_database(const std::string& copy, const std::string& path, const std::string& kept) {
+KeptFile restore_database(const std::string& copy, const std::string& path,
+                          const std::string& kept) {
   struct stat copy_status {};
   Database source = open_reading(copy, copy, copy_status);
   check_reading(source, copy, copy);
 
-  // The lock a second velmor would take; kept until SQLite has closed the file, and the
-  // descriptor the file is copied through.
+  // Of the file replaced, only whether another program works on it counts, never whether
+  // it can be read: a damaged one is the reason for many a restore. The descriptor holds
+  // the lock a second velmor would take and is the one the file is copied through; it
+  // stays open until SQLite's lock is released.
   struct stat status {};
   const bool current = ::stat(path.c_str(), &status) == 0;
   FileLock lock(current ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1);
-  std::optional<Database> held;
+  std::optional<SharedFileLock> unwritten;
+  std::string journal;
   if (current) {
     if (!S_ISREG(status.st_mode)) refuse(path, "es ist keine normale Datei");
     if (lock.fd() < 0) refuse(path, errno_reason(errno));
     if (!take_program_lock(lock.fd())) refuse(path, kInUse);
-    // No other program's commit while the file changes places: its journal would lie
-    // beside the restored file, and be rolled back into it. A file that is no database
-    // (the reason for the restore, perhaps) is only kept.
     const DatabasePaths paths(path);
     judge_companions(paths);
-    if (has_sqlite_header(lock.fd())) {
-      struct stat held_status {};
-      held.emplace(open_reading(path, path, held_status));
-    }
-    const std::string journal = paths.beside("-journal");
-    if (::access(journal.c_str(), F_OK) == 0)
-      refuse(path, "daneben liegt " + journal +
-                       ", das Journal eines Programms, das gerade darin schreibt" + kUnchanged);
-    WholeFile keep(kept, WholeFile::Existing::Refuse);
-    keep.copy_from(lock.fd(), path);
-    keep.place(status.st_mode & 07777);
+    // No other program's commit while the file changes places: its journal would lie
+    // beside the restored file, and be rolled back into it.
+    if (has_sqlite_header(lock.fd())) take_unless_written(unwritten, path);
+    journal = paths.beside("-journal");
+    if (::access(journal.c_str(), F_OK) != 0) journal.clear();
   }
   WholeFile restored(path, current ? WholeFile::Existing::Replace : WholeFile::Existing::Refuse);
   copy_into(source, restored);
   check_copy(restored.temporary(), copy);
+  KeptFile kept_file;
+  if (current) kept_file = keep_replaced(lock.fd(), path, status.st_mode & 07777, kept, journal);
   restored.place(current ? status.st_mode & 07777 : WholeFile::new_file_mode());
-  return current;
+  return kept_file;
 }
 
 }  // namespace velmor

@@ -37,13 +37,25 @@ std::vector<StoredTripDay> read_trip_days(const std::string& path);
 void check_database(const std::string& path);
 
 /// A copy of the database at path, checked as check_database checks, as the new file
-/// target; a file of that name stays as it was, and the copy is not made.
-void back_up_database(const std::string& path, const std::string& target);
+/// target; the name it was given. A file of that name stays as it was: the copy is then not
+/// made, or with `next_free` takes the first free name of target-2, target-3 … instead.
+/// Damage the check finds in the copy is the file's.
+std::string back_up_database(const std::string& path, const std::string& target,
+                             bool next_free = false);
+
+/// What restore_database kept of the file it replaced: the name it took, empty when there
+/// was no file, and the name its journal took beside it, empty when it had none.
+struct KeptFile {
+  std::string name, journal;
+};
 
 /// Puts the database at copy, once it passes check_database, in the place of the one at
-/// path, which another velmor must not hold; the file there, if any, is kept as the new
-/// file kept first. A crash leaves at path either the file that was there or the copy.
-/// True when there was a file to keep.
-bool restore_database(const std::string& copy, const std::string& path, const std::string& kept);
+/// path. Of the file there, if any, it asks only whether another program works on it: a
+/// velmor, or an SQLite client writing in it; however damaged, it is kept, byte for byte,
+/// under the first free name of `kept` (kept-2, kept-3 …), and a journal beside it as that
+/// name with -journal, so that the two stay a pair and the journal is never rolled back
+/// into the copy. A crash leaves at path either the file that was there or the copy.
+KeptFile restore_database(const std::string& copy, const std::string& path,
+                          const std::string& kept);
 
 }  // namespace velmor

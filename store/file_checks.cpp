@@ -19,8 +19,25 @@ namespace velmor {
 
 const char kUnchanged[] = "; sie bleibt unverändert";
 
+namespace {
+
+std::string refusal(const std::string& path, const std::string& reason) {
+  return path + " kann nicht geöffnet werden: " + reason + ".";
+}
+
+}  // namespace
+
 [[noreturn]] void refuse(const std::string& path, const std::string& reason) {
-  throw DatabaseRefused(path + " kann nicht geöffnet werden: " + reason + ".");
+  throw DatabaseRefused(refusal(path, reason));
+}
+
+[[noreturn]] void refuse_damaged(const std::string& path) {
+  throw DatabaseDamaged(refusal(path, std::string("die Datei ist beschädigt") + kUnchanged), path);
+}
+
+[[noreturn]] void refuse_no_database(const std::string& path) {
+  throw DatabaseDamaged(
+      refusal(path, std::string("die Datei ist keine SQLite-Datenbank") + kUnchanged), path);
 }
 
 bool take_program_lock(int fd) {
@@ -121,9 +138,9 @@ Database connect(const std::string& path, const std::string& filename, int flags
 [[noreturn]] void refuse_for(const std::string& path, const SqliteFailure& failure) {
   switch (failure.code & 0xFF) {
     case SQLITE_NOTADB:
-      refuse(path, std::string("die Datei ist keine SQLite-Datenbank") + kUnchanged);
+      refuse_no_database(path);
     case SQLITE_CORRUPT:
-      refuse(path, std::string("die Datei ist beschädigt") + kUnchanged);
+      refuse_damaged(path);
     case SQLITE_FULL:
       refuse(path, "der Datenträger ist voll");
     case SQLITE_READONLY:

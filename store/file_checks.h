@@ -20,6 +20,10 @@ inline constexpr char kInUse[] = "die Datei wird bereits von einem anderen velmo
 
 /// Throws DatabaseRefused: "<path> kann nicht geöffnet werden: <reason>."
 [[noreturn]] void refuse(const std::string& path, const std::string& reason);
+/// Throws DatabaseDamaged, as refuse says it: the file is damaged.
+[[noreturn]] void refuse_damaged(const std::string& path);
+/// Throws DatabaseDamaged, as refuse says it: the file is no SQLite database.
+[[noreturn]] void refuse_no_database(const std::string& path);
 
 /// A reason in German for an errno of opening or creating a file.
 std::string errno_reason(int error);

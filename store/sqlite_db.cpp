@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace velmor {
@@ -128,6 +129,50 @@ ExecResult Database::try_exec(const char* sql) {
   ExecResult result{rc, rc == SQLITE_OK ? "" : error != nullptr ? error : sqlite3_errstr(rc)};
   sqlite3_free(error);
   return result;
+}
+
+SharedFileLock::SharedFileLock(const std::string& path) {
+  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  std::string full(static_cast<std::size_t>(vfs->mxPathname) + 1, '\0');
+  // A link is followed to its file (SQLITE_OK_SYMLINK), whose locks are the ones to take.
+  int rc = vfs->xFullPathname(vfs, path.c_str(), vfs->mxPathname + 1, full.data()) & 0xFF;
+  if (rc == SQLITE_OK) {
+    name_ = const_cast<char*>(sqlite3_create_filename(full.c_str(), "", "", 0, nullptr));
+    file_ = static_cast<sqlite3_file*>(sqlite3_malloc(vfs->szOsFile));
+    if (name_ == nullptr || file_ == nullptr) rc = SQLITE_NOMEM;
+  }
+  if (rc == SQLITE_OK) {
+    std::memset(static_cast<void*>(file_), 0, static_cast<std::size_t>(vfs->szOsFile));
+    int opened = 0;
+    rc = vfs->xOpen(vfs, name_, file_, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &opened);
+  }
+  if (rc == SQLITE_OK) return;
+  release();  // the methods are set where the file needs closing even after a failure
+  throw SqliteFailure(sqlite3_errstr(rc), rc);
+}
+
+SharedFileLock::~SharedFileLock() {
+  release();
+}
+
+void SharedFileLock::release() {
+  if (file_ != nullptr && file_->pMethods != nullptr) {
+    file_->pMethods->xUnlock(file_, SQLITE_LOCK_NONE);
+    file_->pMethods->xClose(file_);
+  }
+  sqlite3_free(file_);
+  file_ = nullptr;
+  sqlite3_free_filename(name_);
+  name_ = nullptr;
+}
+
+bool SharedFileLock::take_unless_written() {
+  if (file_->pMethods->xLock(file_, SQLITE_LOCK_SHARED) != SQLITE_OK) return false;
+  int reserved = 0;
+  if (file_->pMethods->xCheckReservedLock(file_, &reserved) == SQLITE_OK && reserved == 0)
+    return true;
+  file_->pMethods->xUnlock(file_, SQLITE_LOCK_NONE);
+  return false;
 }
 
 bool initialise_sqlite() {

@@ -82,6 +82,30 @@ class Query {
 /// Sets SQLite up for this program before its first connection; false when it cannot run.
 bool initialise_sqlite();
 
+/// SQLite's shared lock on a database file, the lock a reader holds, taken through SQLite's
+/// own file layer as its connections take it but without reading a page: for a file that
+/// may be damaged. While it is held no other program can commit into the file. Released
+/// when the object goes; a descriptor of the file opened elsewhere must stay open until
+/// then, for closing one drops the locks of every other.
+class SharedFileLock {
+ public:
+  /// Opens the file for its locks, taking none yet; SqliteFailure when it cannot.
+  explicit SharedFileLock(const std::string& path);
+  ~SharedFileLock();
+  SharedFileLock(const SharedFileLock&) = delete;
+  SharedFileLock& operator=(const SharedFileLock&) = delete;
+
+  /// Takes the lock unless another program writes in the file (it holds a write lock or
+  /// is committing); false then, and nothing is held.
+  bool take_unless_written();
+
+ private:
+  void release();
+
+  char* name_ = nullptr;          // as SQLite names a database file to its file layer
+  sqlite3_file* file_ = nullptr;  // opened once its methods are set
+};
+
 /// What a statement run by Database::try_exec came to.
 struct ExecResult {
   int code;             ///< SQLite's (extended) result code

@@ -252,6 +252,10 @@ bool Store::created_file() const {
   return impl_->created_file;
 }
 
+bool Store::found_empty() const {
+  return impl_->found_empty;
+}
+
 std::int32_t Store::row_count(Table t) {
   return impl_->attempt([&] {
     auto q = impl_->db.query(impl_->sql_of(t).count);

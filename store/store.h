@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "store/records.h"
 #include "store/schema_versions.h"
@@ -25,6 +26,13 @@ struct StoreUnavailable : StoreError {
 /// line naming file and reason, in UTF-8 for standard error.
 struct DatabaseRefused : StoreError {
   using StoreError::StoreError;
+};
+/// A refused file that is damaged or no SQLite database at all, so that a copy of it may
+/// have to take its place; `path` names it as the refusal does.
+struct DatabaseDamaged : DatabaseRefused {
+  DatabaseDamaged(const std::string& message, std::string path)
+      : DatabaseRefused(message), path(std::move(path)) {}
+  std::string path;
 };
 struct IndexNotFound : StoreError {
   using StoreError::StoreError;
@@ -72,6 +80,9 @@ class Store {
 
   /// True when open_database made the file: there was none under its path before.
   bool created_file() const;
+  /// True when the file was there but held nothing (0 bytes, as a full disk or a shell's
+  /// `>` leaves it): it was made a new database all the same.
+  bool found_empty() const;
 
   std::int32_t row_count(Table t);
   /// Makes the index current and its first row the current row; IndexNotFound otherwise.

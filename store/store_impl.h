@@ -79,6 +79,7 @@ struct Store::Impl {
   std::array<TableState, 4> state;
   int transaction_depth = 0;
   bool created_file = false;  // open_database made the file
+  bool found_empty = false;   // it was there with 0 bytes
   std::function<bool()> busy_prompt;
   /// The outermost transaction that failed last held only a read lock then.
   bool write_refused_after_reading = false;

@@ -129,8 +129,7 @@ std::unique_ptr<Store> Store::open_database(const std::string& path,
     struct stat st {};
     if (::fstat(lock.fd(), &st) != 0) refuse(path, errno_reason(errno));
     const bool empty_file = st.st_size == 0;  // a new database
-    if (!empty_file && !has_sqlite_header(lock.fd()))
-      refuse(path, std::string("die Datei ist keine SQLite-Datenbank") + kUnchanged);
+    if (!empty_file && !has_sqlite_header(lock.fd())) refuse_no_database(path);
     if (!empty_file) judge_at_first_look(path, hot_journal, versions);
 
     // Judged again on the connection that writes: its first read rolls back the
@@ -169,6 +168,7 @@ std::unique_ptr<Store> Store::open_database(const std::string& path,
 
     auto impl = std::make_unique<Impl>(std::move(lock), std::move(db));
     impl->created_file = created;
+    impl->found_empty = empty_file && !created;
     std::unique_ptr<Store> store(new Store(std::move(impl)));
     // The first rows read in one transaction; reading them is also where damaged
     // tables show.

@@ -98,9 +98,20 @@ void WholeFile::place(mode_t mode) {
   if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) fail(errno);
   if (existing_ == Existing::Replace) {
     if (::rename(temporary_.c_str(), path_.c_str()) != 0) fail(errno);
-  } else if (const int error = rename_unless_taken(temporary_, path_); error != 0) {
+  } else {
+    // Each name is tried by the rename itself, so that two writers at once never take
+    // the same one. A directory holds few files of one name; the bound only keeps a
+    // file system that answers EEXIST to everything from holding the program.
+    const std::string base = path_;
+    int error = rename_unless_taken(temporary_, path_);
+    for (int number = 2; error == EEXIST && existing_ == Existing::NextFree && number < 10000;
+         ++number) {
+      path_ = base + '-' + std::to_string(number);
+      error = rename_unless_taken(temporary_, path_);
+    }
+    if (error != 0) path_ = base;
     if (error == EEXIST) taken();
-    fail(error);
+    if (error != 0) fail(error);
   }
   placed_ = true;
   if (!sync_directory(directory_of(path_))) fail(errno);

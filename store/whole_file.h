@@ -22,7 +22,9 @@ struct FileFault : StoreError {
 /// until the new one has taken its place. A temporary never placed goes with the object.
 class WholeFile {
  public:
-  enum class Existing { Replace, Refuse };
+  /// What a file that has the name already makes of the new one: it takes that file's
+  /// place, or is refused, or takes the first free name of path-2, path-3 … instead.
+  enum class Existing { Replace, Refuse, NextFree };
   /// Makes the temporary (mkstemp beside path); FileFault when it cannot, or when a file
   /// has the name already and `existing` refuses to take its place.
   WholeFile(std::string path, Existing existing);
@@ -30,6 +32,7 @@ class WholeFile {
   WholeFile(const WholeFile&) = delete;
   WholeFile& operator=(const WholeFile&) = delete;
 
+  /// The file's name; with NextFree, once placed, the name it took.
   const std::string& path() const { return path_; }
   const std::string& temporary() const { return temporary_; }
   /// The temporary, open for writing, for a writer of its own (another program's output).
@@ -42,7 +45,8 @@ class WholeFile {
   void copy_from(int fd, const std::string& name);
 
   /// Puts the file on the disk with the permissions given, then under its name: Replace
-  /// takes the place of a file of that name, Refuse leaves such a file as it is and throws.
+  /// takes the place of a file of that name, Refuse leaves such a file as it is and throws,
+  /// NextFree leaves it as it is and takes the next free name.
   void place(mode_t mode);
 
   /// The permissions of a file made new: 0666 less the umask.

@@ -117,4 +117,15 @@ bool is_clock_time(std::string_view hhmm) {
   return minutes <= 59 && (hours <= 23 || (hours == 24 && minutes == 0));
 }
 
+bool is_time_stamp(std::string_view stamp) {
+  static constexpr std::string_view kStamp = "YYYYMMDD-HHMMSS";
+  if (stamp.size() != kStamp.size() || stamp[8] != '-' || !all_digits(stamp.substr(0, 8)) ||
+      !all_digits(stamp.substr(9)))
+    return false;
+  const int year = two_digits(stamp, 0) * 100 + two_digits(stamp, 2);
+  const int day = two_digits(stamp, 6);
+  return day >= 1 && day <= days_in_month(year, two_digits(stamp, 4)) &&
+         two_digits(stamp, 9) <= 23 && two_digits(stamp, 11) <= 59 && two_digits(stamp, 13) <= 59;
+}
+
 }  // namespace velmor

@@ -58,5 +58,8 @@ bool is_real_date(std::string_view jjmmtt);
 /// Whether an HHMM time is a time of the clock: four digits, minutes 00 to 59, hours 00
 /// to 23, and 2400 as the end of a day; 0875 and 2430 are not.
 bool is_clock_time(std::string_view hhmm);
+/// Whether a text is a time stamp YYYYMMDD-HHMMSS of a day the calendar has and a second
+/// of it (hours 00 to 23, minutes and seconds 00 to 59): 20201301-250000 is none.
+bool is_time_stamp(std::string_view stamp);
 
 }  // namespace velmor

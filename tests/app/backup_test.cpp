@@ -8,41 +8,16 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/backup_command.h"
+#include "app/copy_names.h"
+#include "copies_fixture.h"
 #include "store/database_copies.h"
-#include "support/busy_file.h"
-#include "support/export_fixture.h"
 #include "support/files.h"
 #include "support/run_velmor.h"
-#include "support/test_app.h"
 
 namespace velmor::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-/// The names in the directory, sorted.
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-/// The record numbers of the trip days a database holds, as another client reads them.
-std::vector<std::string> days_in(const std::string& path) {
-  OtherClient client(path);
-  return client.rows("SELECT trim(SATZNR) FROM ReiseTable ORDER BY CAST(SATZNR AS INTEGER)");
-}
-
-const std::vector<std::string> kFixtureNumbers = {"1", "2", "3", "4", "5", "17"};
-
-struct BackupFixture : ::testing::Test {
-  TempDir dir;
-  std::string database = dir.file("VELMOR.DAT");
-  void SetUp() override { write_export_fixture(database); }
-};
 
 TEST_F(BackupFixture, TheCopyHoldsTheLastCommitWhileAnotherWriterHasNotBegunToCommit) {
   OtherClient writer(database);
@@ -117,52 +92,62 @@ TEST_F(BackupFixture, AKilledWritersJournalIsRefusedByEveryCommandThatReads) {
   EXPECT_EQ(names_in(other.path), std::vector<std::string>{"VELMOR.DAT"});
 }
 
-TEST_F(BackupFixture, KeepRemovesOnlyTheOldestCopiesOfItsOwnName) {
+TEST_F(BackupFixture, KeepRemovesOnlyTheOldestCopiesOfItsOwnNameAndNamesEach) {
+  // Not copies: names velmor gives other files, and names like a copy's that velmor
+  // never gives (no day of the calendar, a number 1).
   const std::vector<std::string> others = {
-      "VELMOR.DAT.bak-1", "VELMOR.DAT.vor-restore-20200101-000000",
-      "VELMOR.DAT.20200101-000000.txt", "VELMOR.DAT.2020-01-01"};
-  for (const char* stamp :
-       {"20200101-000000", "20200102-000000", "20200103-000000", "20200104-000000"})
+      "VELMOR.DAT.bak-1",           "VELMOR.DAT.vor-restore-20200101-000000",
+      "VELMOR.DAT.2020-01-01",      "VELMOR.DAT.20200101-000000.txt",
+      "VELMOR.DAT.20201301-250000", "VELMOR.DAT.20200104-000000-1"};
+  for (const char* stamp : {"20200101-000000", "20200102-000000", "20200103-000000",
+                            "20200103-000000-2", "20200104-000000"})
     write_file(dir.file(copy_name(stamp)), "alt");
   for (const std::string& name : others) write_file(dir.file(name), "anderes");
-  const Finished run = run_velmor(dir.path, {"backup", "--keep", "2"});
+  const Finished run = run_velmor(dir.path, {"backup", "--keep", "3"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string made = run.out.substr(0, run.out.size() - 1);
-  EXPECT_TRUE(is_copy_name(made)) << made;
+  EXPECT_TRUE(copy_age(made)) << made;
+  // The newest three stay: the one made, the 4th, and the second of the 3rd.
   std::vector<std::string> expected = others;
-  expected.insert(expected.end(), {"VELMOR.DAT", copy_name("20200104-000000"), made});
+  expected.insert(expected.end(), {"VELMOR.DAT", copy_name("20200104-000000"),
+                                   copy_name("20200103-000000-2"), made});
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names_in(dir.path), expected);
   EXPECT_EQ(days_in(dir.file(made)), kFixtureNumbers);
+  EXPECT_EQ(run.err,
+            "velmor backup: entfernt: VELMOR.DAT.20200103-000000\n"
+            "velmor backup: entfernt: VELMOR.DAT.20200102-000000\n"
+            "velmor backup: entfernt: VELMOR.DAT.20200101-000000\n");
 }
 
-TEST(Backup, KeepNeverTakesTheCopyJustMade) {
-  struct Case {
-    std::vector<std::string> names;
-    int keep;
-    std::string made;
-    std::vector<std::string> removed;
-  };
-  const Case cases[] = {
-      {{"VELMOR.DAT.20200101-000000", "VELMOR.DAT.20200102-000000"},
-       1,
-       "VELMOR.DAT.20200102-000000",
-       {"VELMOR.DAT.20200101-000000"}},
-      // A clock set back: the copy just made is not the newest, and stays all the same.
-      {{"VELMOR.DAT.20300101-000000", "VELMOR.DAT.20200101-000000", "VELMOR.DAT.20250101-000000"},
-       1,
-       "VELMOR.DAT.20200101-000000",
-       {"VELMOR.DAT.20250101-000000"}},
-      // A copy of another name counts none of the others.
-      {{"VELMOR.DAT.20200101-000000", "kopie.dat"}, 1, "kopie.dat", {}},
-      {{"VELMOR.DAT.20200101-000000", "VELMOR.DAT.2020010-0000000", "VELMOR.DAT.20200101_000000",
-        "xVELMOR.DAT.20200101-000000", "VELMOR.DAT.20200101-00000a", "VELMOR.DAT.20200102-000000"},
-       1,
-       "VELMOR.DAT.20200102-000000",
-       {"VELMOR.DAT.20200101-000000"}},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(copies_to_remove(c.names, c.keep, c.made), c.removed) << c.made;
+TEST_F(BackupFixture, ABackupInASecondThatHasOneAlreadyIsACopyOfItsOwnNamedAloneOnStandardOutput) {
+  // The copies of this second and of the next ones, as a backup just before made them.
+  std::vector<std::string> earlier;
+  for (int later = 0; later < 10; ++later) {
+    earlier.push_back(copy_name(stamp_in(later)));
+    write_file(dir.file(earlier.back()), "alt");
+  }
+  std::vector<std::string> expected = earlier;
+  expected.push_back("VELMOR.DAT");
+  std::optional<CopyAge> before;
+  for (int i = 0; i < 2; ++i) {
+    const Finished run = run_velmor(dir.path, {"backup"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    ASSERT_TRUE(run.out.ends_with("\n")) << run.out;
+    const std::string made = run.out.substr(0, run.out.size() - 1);
+    const std::optional<CopyAge> age = copy_age(made);
+    ASSERT_TRUE(age) << run.out;
+    // The second of its second, or the third after the one before it.
+    EXPECT_EQ(age->number, before && before->stamp == age->stamp ? 3 : 2) << made;
+    EXPECT_EQ(made, copy_name(age->stamp) + "-" + std::to_string(age->number));
+    EXPECT_EQ(days_in(dir.file(made)), kFixtureNumbers);
+    expected.push_back(made);
+    before = age;
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_in(dir.path), expected);
+  for (const std::string& name : earlier) EXPECT_EQ(file_bytes(dir.file(name)), "alt");
 }
 
 TEST_F(BackupFixture, AnExistingCopyIsNeverOverwritten) {
@@ -201,6 +186,7 @@ TEST_F(BackupFixture, RestoreOfAFileVelmorWouldNotStartOnChangesNothing) {
   exec_sql(db, "CREATE TABLE kunden (name TEXT)");
   sqlite3_close(db);
   write_file(others.file("text.dat"), "keine Datenbank");
+  write_file(others.file("leer.dat"), "");
   fs::copy_file(database, others.file("kaputt.dat"));
   {
     std::string bytes = file_bytes(others.file("kaputt.dat"));
@@ -212,6 +198,7 @@ TEST_F(BackupFixture, RestoreOfAFileVelmorWouldNotStartOnChangesNothing) {
       {"text.dat", "die Datei ist keine SQLite-Datenbank"},
       {"kaputt.dat", "die Datei ist beschädigt"},
       {"fehlt.dat", "die Datei gibt es nicht"},
+      {"leer.dat", "die Datei ist leer (0 Bytes)"},
   };
   const std::string before = file_bytes(database);
   for (const auto& [name, reason] : cases) {

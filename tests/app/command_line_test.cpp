@@ -43,12 +43,12 @@ TEST(CommandLine, ReadsVelmorsOptionsAndStopsAtTheFirstOtherWord) {
        Action::Refused,
        "",
        {"export", "--bogus"},
-       "velmor: überzähliges Argument „export“"},
-      {{"-V", "extra"}, Action::Refused, "", {"extra"}, "velmor: überzähliges Argument „extra“"},
-      {{"--help", "--", "-C"}, Action::Refused, "", {"-C"}, "velmor: überzähliges Argument „-C“"},
+       "überzähliges Argument „export“"},
+      {{"-V", "extra"}, Action::Refused, "", {"extra"}, "überzähliges Argument „extra“"},
+      {{"--help", "--", "-C"}, Action::Refused, "", {"-C"}, "überzähliges Argument „-C“"},
       {{"--version", "--"}, Action::ShowVersion},
-      {{"--", "--help"}, Action::Refused, "", {"--help"}, "velmor: unbekannter Befehl „--help“"},
-      {{"reisen"}, Action::Refused, "", {"reisen"}, "velmor: unbekannter Befehl „reisen“"},
+      {{"--", "--help"}, Action::Refused, "", {"--help"}, "unbekannter Befehl „--help“"},
+      {{"reisen"}, Action::Refused, "", {"reisen"}, "unbekannter Befehl „reisen“"},
       {{"-C", "x", "export", "-o", "f"}, Action::Run, "x", {"export", "-o", "f"}},
       {{"backup", "--keep", "3"}, Action::Run, "", {"backup", "--keep", "3"}},
       {{"restore", "-C", "y"}, Action::Run, "", {"restore", "-C", "y"}},
@@ -56,7 +56,7 @@ TEST(CommandLine, ReadsVelmorsOptionsAndStopsAtTheFirstOtherWord) {
        Action::Refused,
        "x",
        {"exportieren", "-o", "f"},
-       "velmor: unbekannter Befehl „exportieren“"},
+       "unbekannter Befehl „exportieren“"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -71,14 +71,14 @@ TEST(CommandLine, ReadsVelmorsOptionsAndStopsAtTheFirstOtherWord) {
 
 TEST(CommandLine, ARefusedOptionIsNamedInOneLine) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"--bogus"}, "velmor: unbekannte Option „--bogus“"},
-      {{"--bogus=1"}, "velmor: unbekannte Option „--bogus“"},
-      {{"-x"}, "velmor: unbekannte Option „-x“"},
-      {{"-hx"}, "velmor: unbekannte Option „-x“"},
-      {{"-C"}, "velmor: die Option „-C“ verlangt ein Verzeichnis"},
-      {{"--directory"}, "velmor: die Option „--directory“ verlangt ein Verzeichnis"},
-      {{"--help=yes"}, "velmor: die Option „--help“ nimmt kein Argument"},
-      {{"--version=2"}, "velmor: die Option „--version“ nimmt kein Argument"},
+      {{"--bogus"}, "unbekannte Option „--bogus“"},
+      {{"--bogus=1"}, "unbekannte Option „--bogus“"},
+      {{"-x"}, "unbekannte Option „-x“"},
+      {{"-hx"}, "unbekannte Option „-x“"},
+      {{"-C"}, "die Option „-C“ verlangt ein Verzeichnis"},
+      {{"--directory"}, "die Option „--directory“ verlangt ein Verzeichnis"},
+      {{"--help=yes"}, "die Option „--help“ nimmt kein Argument"},
+      {{"--version=2"}, "die Option „--version“ nimmt kein Argument"},
   };
   for (const auto& [arguments, fault] : cases) {
     const CommandLine line = parse_command_line(arguments);
@@ -109,8 +109,8 @@ TEST(CommandLine, ADirectoryThatCannotBeEnteredIsOneLineAndTheProgramStaysWhereI
       {"", "es existiert nicht"},
   };
   for (const auto& [directory, reason] : refused) {
-    EXPECT_EQ(enter_directory(directory), "velmor: in das Verzeichnis „" + directory +
-                                              "“ kann nicht gewechselt werden: " + reason);
+    EXPECT_EQ(enter_directory(directory),
+              "in das Verzeichnis „" + directory + "“ kann nicht gewechselt werden: " + reason);
     EXPECT_EQ(std::filesystem::current_path(), here);
   }
   EXPECT_EQ(enter_directory((scratch / "reisen").string()), "");

@@ -291,26 +291,29 @@ TEST_F(ExportFixture, StandardOutputIsTheDefaultAndAFailedWriteIsAFault) {
   EXPECT_EQ(std::count(full.err.begin(), full.err.end(), '\n'), 1) << full.err;
 }
 
-TEST(ExportFaults, AFileThatIsNotVelmorsIsOneLineAndStaysAsItWas) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"Reisetage, als Text notiert\n",
-       "die Datei ist keine SQLite-Datenbank; sie bleibt "
-       "unverändert."},
-      {"", ""},  // an empty file: a database velmor has yet to fill, without days
+TEST(ExportFaults, AFileThatIsNotVelmorsOrEmptiedIsRefusedByTheReadersAndStaysAsItWas) {
+  struct Case {
+    std::string bytes, reason, hint;
   };
-  for (const auto& [bytes, reason] : cases) {
-    const TempDir dir;
-    write_file(dir.file("VELMOR.DAT"), bytes);
-    const Finished run = run_velmor(dir.path, {"export"});
-    if (reason.empty()) {
-      EXPECT_EQ(run.status, 0) << run.err;
-      EXPECT_EQ(run.out, kHeader);
-    } else {
-      EXPECT_EQ(run.status, 1);
-      EXPECT_EQ(run.err, "velmor export: VELMOR.DAT kann nicht geöffnet werden: " + reason + "\n");
+  const Case cases[] = {
+      {"Reisetage, als Text notiert\n",
+       "die Datei ist keine SQLite-Datenbank; sie bleibt unverändert.",
+       "Eine Kopie zurückholen: velmor restore DATEI\n"},
+      // Emptied by a full disk or a shell's `>`: no database, and no export of no days.
+      {"", "die Datei ist leer (0 Bytes).", ""},
+  };
+  for (const Case& c : cases) {
+    for (const std::string command : {"export", "backup"}) {
+      const TempDir dir;
+      write_file(dir.file("VELMOR.DAT"), c.bytes);
+      const Finished run = run_velmor(dir.path, {command});
+      EXPECT_EQ(run.status, 1) << command;
+      EXPECT_EQ(run.out, "") << command;
+      EXPECT_EQ(run.err, "velmor " + command + ": VELMOR.DAT kann nicht geöffnet werden: " +
+                             c.reason + "\n" + c.hint);
+      EXPECT_EQ(file_bytes(dir.file("VELMOR.DAT")), c.bytes);
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
     }
-    EXPECT_EQ(file_bytes(dir.file("VELMOR.DAT")), bytes);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
   }
   // Another program's database.
   const TempDir dir;

@@ -70,7 +70,7 @@ void read_only(const fs::path& path) {
 /// The one line a refusing program writes before it would take the screen.
 void expect_one_line_refusal(PtySession& s, std::string_view reason, const char* what) {
   EXPECT_EQ(s.wait_exit(), 1) << what << s.dump();
-  EXPECT_EQ(s.row_text(1).rfind("VELMOR.DAT kann nicht geöffnet werden: ", 0), 0u)
+  EXPECT_EQ(s.row_text(1).rfind("velmor: VELMOR.DAT kann nicht geöffnet werden: ", 0), 0u)
       << what << s.dump();
   EXPECT_NE((s.row_text(1) + s.row_text(2)).find(reason), std::string::npos) << what << s.dump();
   EXPECT_EQ(s.output().find('\033'), std::string::npos) << what << s.output();
@@ -162,8 +162,9 @@ TEST(HostileEnvironment, AFileAnotherProgramHoldsAtStartIsAskedAbout) {
       s.key(TermKey::Esc);
       EXPECT_EQ(s.wait_exit(), 1);
       // The one line, as long as the terminal is wide, on the cleared screen.
-      EXPECT_EQ(s.row_text(1).rfind(
-                    "VELMOR.DAT kann nicht geöffnet werden: ein anderes Programm schreibt", 0),
+      EXPECT_EQ(s.row_text(1).rfind("velmor: VELMOR.DAT kann nicht geöffnet werden: ein anderes "
+                                    "Programm schreibt",
+                                    0),
                 0u)
           << s.dump();
       other.end();
@@ -225,7 +226,8 @@ TEST(HostileEnvironment, ADirectoryMadeReadOnlyWhileRunningFailsTheSaveWithAMess
   EXPECT_EQ(s.wait_exit(), 1);
   EXPECT_FALSE(s.mouse_reporting());
   const std::string shown = all_rows(s);
-  EXPECT_EQ(shown.rfind("Speicherfehler: INSERT INTO \"ReiseTable\": attempt to write a readonly "
+  EXPECT_EQ(shown.rfind("velmor: Speicherfehler: INSERT INTO \"ReiseTable\": attempt to write a "
+                        "readonly "
                         "database",
                         0),
             0u)

@@ -267,7 +267,8 @@ TEST(InputTerminal, ATerminalWithoutCursorAddressingIsRefusedWithOneLine) {
       if (earlier_file) put_earlier_database(s.dir());
       s.start();
       EXPECT_EQ(s.wait_exit(), 1) << term << s.dump();
-      EXPECT_EQ(s.row_text(1).rfind(std::string("Terminal nicht nutzbar: TERM=") + term, 0), 0u)
+      EXPECT_EQ(s.row_text(1).rfind(std::string("velmor: Terminal nicht nutzbar: TERM=") + term, 0),
+                0u)
           << term << s.dump();
       EXPECT_EQ(s.output().find('\033'), std::string::npos) << term << s.output();
       EXPECT_EQ(std::count(s.output().begin(), s.output().end(), '\n'), 1) << term << s.output();

@@ -194,10 +194,12 @@ void write_damaged_database(const std::string& path, const std::string& type) {
   }
 }
 
-TEST(Startup, AnUnusableFileIsRefusedWithOneLineAndLeftAsItWas) {
+TEST(Startup, ADamagedFileIsRefusedWithTheCopyToTakeBackAndLeftAsItWas) {
   struct Case {
     const char* what;
     std::function<void(const std::string& path)> write;
+    std::vector<std::string> beside;
+    std::string said;
   };
   const Case cases[] = {
       {"no database",
@@ -205,20 +207,30 @@ TEST(Startup, AnUnusableFileIsRefusedWithOneLineAndLeftAsItWas) {
          std::string garbage;
          for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919 + 13) % 256);
          std::ofstream(path, std::ios::binary) << garbage;
-       }},
-      {"damaged trip days", [](const std::string& path) { write_damaged_database(path, "table"); }},
+       },
+       {"VELMOR.DAT.vor-restore-20270104-052237"},
+       "velmor: VELMOR.DAT kann nicht geöffnet werden: die Datei ist keine SQLite-Datenbank; "
+       "sie bleibt unverändert.\r\n"
+       "Eine Kopie zurückholen: velmor restore DATEI\r\n"},
+      {"damaged trip days",
+       [](const std::string& path) { write_damaged_database(path, "table"); },
+       {"VELMOR.DAT.20270104-052237", "VELMOR.DAT.20270104-052237-2", "VELMOR.DAT.bak-1",
+        "VELMOR.DAT.vor-restore-20300101-000000"},
+       "velmor: VELMOR.DAT kann nicht geöffnet werden: die Datei ist beschädigt; sie bleibt "
+       "unverändert.\r\n"
+       "Neueste Kopie zurückholen: velmor restore VELMOR.DAT.20270104-052237-2\r\n"},
   };
   for (const Case& c : cases) {
     PtySession s;
     c.write(s.file("VELMOR.DAT"));
+    for (const std::string& name : c.beside) write_file(s.file(name), "Kopie");
     const std::string before = file_bytes(s.file("VELMOR.DAT"));
     s.start();
     EXPECT_EQ(s.wait_exit(), 1) << c.what;
-    // One line on the terminal naming the file; the screen was never taken.
-    EXPECT_EQ(s.row_text(1).rfind("VELMOR.DAT", 0), 0u) << c.what << s.dump();
-    EXPECT_EQ(s.output().find('\033'), std::string::npos) << c.what << s.output();
-    EXPECT_EQ(std::count(s.output().begin(), s.output().end(), '\n'), 1) << c.what << s.output();
-    EXPECT_EQ(file_bytes(s.file("VELMOR.DAT")), before) << c.what;
+    // The lines on the terminal as it was; the screen was never taken.
+    EXPECT_EQ(s.output(), c.said) << c.what;
+    EXPECT_TRUE(file_bytes(s.file("VELMOR.DAT")) == before) << c.what;
+    for (const std::string& name : c.beside) EXPECT_EQ(file_bytes(s.file(name)), "Kopie");
   }
 }
 
@@ -234,7 +246,7 @@ TEST(Startup, AStorageErrorWhileRunningIsSaidAndEndsWithStatusOne) {
   // The terminal restored, the screen cleared, then one line with SQLite's reason.
   EXPECT_FALSE(s.mouse_reporting());
   const std::string shown = all_rows(s);
-  EXPECT_EQ(shown.rfind("Speicherfehler: ", 0), 0u) << s.dump();
+  EXPECT_EQ(shown.rfind("velmor: Speicherfehler: ", 0), 0u) << s.dump();
   EXPECT_NE(shown.find("malformed"), std::string::npos) << s.dump();
   EXPECT_EQ(shown.find("│"), std::string::npos) << s.dump();
 }

@@ -132,5 +132,16 @@ TEST(Calendar, ATimeIsAClockTimeWithMinutesBelowSixtyAndMidnightAsTheDaysEnd) {
   for (const auto& [hhmm, clock] : cases) EXPECT_EQ(is_clock_time(hhmm), clock) << hhmm;
 }
 
+TEST(Calendar, ATimeStampIsARealDayAndASecondOfIt) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"20270104-052237", true},  {"20240229-000000", true},   {"19991231-235959", true},
+      {"20230229-120000", false}, {"21000229-120000", false},  {"20201301-250000", false},
+      {"20200100-120000", false}, {"20200101-240000", false},  {"20200101-126000", false},
+      {"20200101-120060", false}, {"20200101_120000", false},  {"2020010-1120000", false},
+      {"20200101-12000", false},  {"20200101-1200000", false}, {"2020O101-120000", false},
+  };
+  for (const auto& [stamp, real] : cases) EXPECT_EQ(is_time_stamp(stamp), real) << stamp;
+}
+
 }  // namespace
 }  // namespace velmor
