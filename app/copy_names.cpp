@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/command_line.h"
+#include "text/cp437.h"
 #include "text/dates.h"
 
 namespace velmor {
@@ -24,12 +25,6 @@ std::optional<int> number_in(std::string_view digits) {
     number = number * 10 + (c - '0');
   }
   return number;
-}
-
-/// The columns a UTF-8 text takes: one for each character.
-std::size_t columns(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 /// A word as the shell takes it back unchanged: as it is where it holds no character the
@@ -103,7 +98,8 @@ std::string restore_hint(const std::vector<std::string>& names, std::string_view
   std::string command = "velmor ";
   if (!directory.empty()) command.append("-C ").append(shell_word(directory)).append(" ");
   command.append("restore ").append(copy ? shell_word(*copy) : "DATEI");
-  if (columns(lead) + 1 + columns(command) <= kLineColumns) return lead + " " + command;
+  if (utf8_characters(lead) + 1 + utf8_characters(command) <= kLineColumns)
+    return lead + " " + command;
   return lead + "\n  " + command;
 }
 

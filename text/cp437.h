@@ -19,6 +19,9 @@ std::string utf8_of(char32_t code_point);
 /// How many bytes a UTF-8 character that starts with this byte has; 0 for a byte that
 /// starts none (a continuation byte, 0xF8 and above).
 std::size_t utf8_length(unsigned char lead);
+/// The characters of a UTF-8 text, as many columns as a terminal gives it: each code point
+/// once, however many bytes it takes.
+std::size_t utf8_characters(std::string_view utf8);
 
 std::string cp437_to_utf8(std::string_view cp437);
 /// Characters without a code page 437 code, and malformed UTF-8, are left out.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "text/cp437.h"
+
 namespace velmor::testing {
 namespace {
 
@@ -51,12 +53,6 @@ TEST(CopyNames, KeepRemovesTheOldestCopiesByStampAndNumberNeverTheCopyJustMade) 
   };
   for (const Case& c : cases)
     EXPECT_EQ(copies_to_remove(c.names, c.keep, c.made), c.removed) << c.made;
-}
-
-/// The columns a line takes on a terminal: one for each UTF-8 character.
-std::size_t columns_of(const std::string& line) {
-  return static_cast<std::size_t>(
-      std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 TEST(CopyNames, TheHintNamesTheNewestCopyAsTheWholeCommandToRun) {
@@ -126,7 +122,7 @@ TEST(CopyNames, TheHintNamesTheNewestCopyAsTheWholeCommandToRun) {
     std::size_t start = 0;
     for (std::size_t end; start <= hint.size(); start = end + 1) {
       end = std::min(hint.find('\n', start), hint.size());
-      EXPECT_LE(columns_of(hint.substr(start, end - start)), 79u) << c.what << ": " << hint;
+      EXPECT_LE(utf8_characters(hint.substr(start, end - start)), 79u) << c.what << ": " << hint;
     }
   }
 }

@@ -4,14 +4,13 @@
 #include <string_view>
 #include <vector>
 
+#include "text/cp437.h"
+
 namespace velmor::testing {
 
-/// The characters of a UTF-8 text: its code points, each counted once however many bytes
-/// it takes (a continuation byte starts none).
+/// The characters of a UTF-8 text: its code points, each counted once.
 inline std::size_t characters_in(std::string_view utf8) {
-  std::size_t n = 0;
-  for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
+  return utf8_characters(utf8);
 }
 
 /// The lines of a UTF-8 text that have more than `columns` characters, as they stand.

@@ -57,5 +57,12 @@ TEST(Cp437, Utf8WithoutACodeOrMalformedIsLeftOut) {
   EXPECT_FALSE(unicode_to_cp437(U'\u20AC').has_value());
 }
 
+TEST(Cp437, AUtf8TextHasACharacterForEachCodePoint) {
+  const std::pair<std::string_view, std::size_t> cases[] = {
+      {"", 0}, {"abc", 3}, {"Straße", 6}, {"„velmor“", 8}, {"a😀b", 3}, {"═", 1},
+  };
+  for (const auto& [utf8, characters] : cases) EXPECT_EQ(utf8_characters(utf8), characters) << utf8;
+}
+
 }  // namespace
 }  // namespace velmor
