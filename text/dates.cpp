@@ -17,6 +17,13 @@ int two_digits(std::string_view text, std::size_t at) {
   return (text[at] - '0') * 10 + (text[at + 1] - '0');
 }
 
+/// Whether the calendar has the day of a YYYY-MM-DD date of digits.
+bool day_in_calendar(std::string_view iso) {
+  const int day = two_digits(iso, 8);
+  return day >= 1 &&
+         day <= days_in_month(two_digits(iso, 0) * 100 + two_digits(iso, 2), two_digits(iso, 5));
+}
+
 }  // namespace
 
 std::string rearranged(std::string_view text, std::string_view from, std::string_view to) {
@@ -90,9 +97,7 @@ std::optional<std::string> iso_date_given(std::string_view text) {
     iso = text;
   else
     return std::nullopt;
-  const int year = two_digits(iso, 0) * 100 + two_digits(iso, 2);
-  const int day = two_digits(iso, 8);
-  if (day < 1 || day > days_in_month(year, two_digits(iso, 5))) return std::nullopt;
+  if (!day_in_calendar(iso)) return std::nullopt;
   return iso;
 }
 
@@ -104,10 +109,8 @@ int days_in_month(int year, int month) {
 }
 
 bool is_real_date(std::string_view jjmmtt) {
-  if (jjmmtt.size() != kStoredDate.size() || !all_digits(jjmmtt)) return false;
-  const int year = two_digits(century_of(jjmmtt.substr(0, 2)), 0) * 100 + two_digits(jjmmtt, 0);
-  const int day = two_digits(jjmmtt, 4);
-  return day >= 1 && day <= days_in_month(year, two_digits(jjmmtt, 2));
+  return jjmmtt.size() == kStoredDate.size() && all_digits(jjmmtt) &&
+         day_in_calendar(iso_date(jjmmtt));
 }
 
 bool is_clock_time(std::string_view hhmm) {
@@ -122,9 +125,7 @@ bool is_time_stamp(std::string_view stamp) {
   if (stamp.size() != kStamp.size() || stamp[8] != '-' || !all_digits(stamp.substr(0, 8)) ||
       !all_digits(stamp.substr(9)))
     return false;
-  const int year = two_digits(stamp, 0) * 100 + two_digits(stamp, 2);
-  const int day = two_digits(stamp, 6);
-  return day >= 1 && day <= days_in_month(year, two_digits(stamp, 4)) &&
+  return day_in_calendar(rearranged(stamp, "JJJJMMTT", "JJJJ-MM-TT")) &&
          two_digits(stamp, 9) <= 23 && two_digits(stamp, 11) <= 59 && two_digits(stamp, 13) <= 59;
 }
 
