@@ -103,9 +103,23 @@ std::string restore_hint(const std::vector<std::string>& names, std::string_view
   return lead + "\n  " + command;
 }
 
-std::string restore_hint_here(std::string_view directory) {
+namespace {
+
+std::vector<std::string> names_here() {
   std::error_code error;  // a directory that cannot be read holds no copy to name
-  return restore_hint(file_names_in(".", error), directory);
+  return file_names_in(".", error);
+}
+
+}  // namespace
+
+std::string restore_hint_here(std::string_view directory) {
+  return restore_hint(names_here(), directory);
+}
+
+std::optional<std::string> copy_hint_here(std::string_view directory) {
+  const std::vector<std::string> names = names_here();
+  if (!newest_copy(names)) return std::nullopt;
+  return restore_hint(names, directory);
 }
 
 std::vector<std::string> file_names_in(const std::filesystem::path& directory,

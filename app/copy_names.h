@@ -47,6 +47,8 @@ std::string restore_hint(const std::vector<std::string>& names, std::string_view
 
 /// restore_hint for the files in the current directory, where VELMOR.DAT is.
 std::string restore_hint_here(std::string_view directory);
+/// restore_hint_here where a copy lies in the current directory; nothing where none does.
+std::optional<std::string> copy_hint_here(std::string_view directory);
 
 /// The names of the plain files in the directory; `error` says when it cannot be read.
 std::vector<std::string> file_names_in(const std::filesystem::path& directory,

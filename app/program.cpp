@@ -174,9 +174,7 @@ int run_program(const MainActions& actions, Printer& printer, PdfWriter& pdf,
   if (opening.store && opening.store->found_empty()) {
     say("", std::string(kDatabaseFile) +
                 " war leer (0 Bytes); neue, leere Datenbank angelegt: " + full_path(kDatabaseFile));
-    std::error_code error;
-    const std::vector<std::string> beside = file_names_in(".", error);
-    if (newest_copy(beside)) say_hint(restore_hint(beside, directory));
+    if (const std::optional<std::string> hint = copy_hint_here(directory)) say_hint(*hint);
   }
   return ending.status;
 }
