@@ -219,7 +219,9 @@ std::string trips_csv(const std::vector<StoredTripDay>& days, const ExportReques
   for (const Row& row : rows) {
     fields.clear();
     for (const CsvColumn& column : kColumns) {
-      std::string cell = column.cell(*row.day, style);
+      // Every cell, also a time cut from a stored text, is made valid, and before the
+      // formula check: a NUL left out must not uncover an "=".
+      std::string cell = csv_text(column.cell(*row.day, style));
       fields.push_back(column.free_text ? spreadsheet_text(cell) : std::move(cell));
     }
     csv += csv_line(fields, separator, line_end);

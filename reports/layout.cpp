@@ -18,6 +18,20 @@ std::string_view LayoutValues::get(std::string_view name) const {
   throw std::out_of_range("report layout names an unknown value: " + std::string(name));
 }
 
+namespace {
+
+// A value printed as it stands could carry a control character another program stored
+// in a text: a line end, a form feed, the start of a printer command. Each prints as a
+// blank, so that the printer gets only the layout's lines and pages.
+void append_printable(std::string& out, std::string_view value) {
+  for (const char c : value) {
+    const auto code = static_cast<unsigned char>(c);
+    out += code < 0x20 || code == 0x7F ? ' ' : c;
+  }
+}
+
+}  // namespace
+
 void fill_line(std::string& out, std::string_view text, const LayoutValues& values) {
   for (;;) {
     const LayoutPiece piece = first_placeholder(text);
@@ -27,7 +41,7 @@ void fill_line(std::string& out, std::string_view text, const LayoutValues& valu
     if (const std::optional<std::size_t> blanks = blank_count(*piece.name))
       out.append(*blanks, ' ');
     else
-      out += values.get(*piece.name);
+      append_printable(out, values.get(*piece.name));
     text = piece.after;
   }
 }

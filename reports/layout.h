@@ -110,7 +110,8 @@ class NamedValues : public LayoutValues {
   }
 };
 
-/// The text with its placeholders filled in, appended to `out`.
+/// The text with its placeholders filled in, appended to `out`; a control character of a
+/// value (0 to 31, 127) is filled in as a blank.
 void fill_line(std::string& out, std::string_view text, const LayoutValues& values);
 
 /// Appends every line of the layout, placeholders filled in.

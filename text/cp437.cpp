@@ -144,6 +144,20 @@ std::string utf8_of(char32_t code_point) {
   return out;
 }
 
+std::string well_formed_utf8(std::string_view text) {
+  if (all_ascii(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    if (next_code_point(text, i))
+      out += text.substr(start, i - start);
+    else
+      append_utf8(out, 0xFFFD);
+  }
+  return out;
+}
+
 std::string cp437_to_utf8(std::string_view cp437) {
   // Most texts are plain ASCII, the same in both (the table walks would dominate a
   // walk over the trip table).

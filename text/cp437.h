@@ -23,6 +23,11 @@ std::size_t utf8_length(unsigned char lead);
 /// once, however many bytes it takes.
 std::size_t utf8_characters(std::string_view utf8);
 
+/// The text with each byte that is no part of a well-formed UTF-8 character (a stray
+/// continuation byte, an overlong form, a surrogate, a cut-off sequence, 0xF8 and above)
+/// as U+FFFD; well-formed characters, controls among them, stay as they are.
+std::string well_formed_utf8(std::string_view text);
+
 std::string cp437_to_utf8(std::string_view cp437);
 /// Characters without a code page 437 code, and malformed UTF-8, are left out.
 std::string utf8_to_cp437(std::string_view utf8);

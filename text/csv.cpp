@@ -1,6 +1,14 @@
 #include "text/csv.h"
 
+#include "text/cp437.h"
+
 namespace velmor {
+
+std::string csv_text(std::string_view text) {
+  std::string valid = well_formed_utf8(text);
+  std::erase(valid, '\0');
+  return valid;
+}
 
 std::string csv_field(std::string_view text, char separator) {
   const char special[] = {separator, '"', '\r', '\n'};

@@ -8,6 +8,12 @@ namespace velmor {
 // Comma-separated values as RFC 4180 writes them, with the separator and line end a
 // spreadsheet of the user's country opens as they are; UTF-8 texts.
 
+/// A stored text as a field carries it: valid UTF-8, each byte that is no part of a
+/// character as U+FFFD, and without NUL, which many readers take for the text's end.
+/// Other control characters stay, as text a program reads back (a field with a line
+/// break is quoted).
+std::string csv_text(std::string_view text);
+
 /// The field as it stands, or in double quotes with each quote doubled when it holds the
 /// separator, a quote, CR or LF.
 std::string csv_field(std::string_view text, char separator);

@@ -11,6 +11,7 @@
 #include "support/files.h"
 #include "support/joined.h"
 #include "support/run_velmor.h"
+#include "support/stored_bytes.h"
 #include "support/test_app.h"
 #include "text/dates.h"
 #include "text/formats.h"
@@ -215,6 +216,54 @@ TEST_F(ExportFixture, ARealCsvReaderFindsTheStoredRowsCellForCell) {
     EXPECT_EQ(rows[0][0], "Satz");
     for (std::size_t i = 0; i < days.size(); ++i)
       EXPECT_EQ(rows[i + 1], cells_of(days[i], international)) << i;
+  }
+}
+
+TEST_F(ExportFixture, WritesValidUtf8OnlyWhateverBytesAnotherProgramStored) {
+  const std::string bad = "\xEF\xBF\xBD";  // U+FFFD, for each byte that is no part of a character
+  struct Case {
+    std::string_view column;
+    std::string stored, cell;
+  };
+  const Case cases[] = {
+      {"ZIEL", "Koeln\x80", joined("Koeln", bad)},                  // a lone continuation byte
+      {"ZIEL", "\xC0\xAF", joined(bad, bad)},                       // "/" overlong in two bytes
+      {"ZIEL", "\xE0\x80\xAF", joined(bad, bad, bad)},              // and in three
+      {"ZIEL", "\xF0\x9F\x98x", joined(bad, bad, bad, "x")},        // a four-byte one cut short
+      {"ZIEL", "Ende\xF0\x9F\x98", joined("Ende", bad, bad, bad)},  // also at the end
+      {"ZIEL", "\xED\xA0\x80", joined(bad, bad, bad)},              // a surrogate
+      {"ZIEL", "\xF4\x90\x80\x80", joined(bad, bad, bad, bad)},     // past U+10FFFF
+      {"ZIEL", "\xFF\xFE", joined(bad, bad)},
+      {"ZIEL", std::string("A\0B", 3), "AB"},
+      // Left out before the formula check: no "=" comes out unguarded.
+      {"ZIEL", std::string("\0=1+2", 5), "'=1+2"},
+      // Valid UTF-8 is written as stored, also what code page 437 has no code for.
+      {"ZIEL", "K\xC3\xB6ln \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "K\xC3\xB6ln \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      // Other control characters are text a program reads back; line ends are quoted.
+      {"ZIEL", "\x1B[2J\r\n\x7F", "\"\x1B[2J\r\n\x7F\""},
+      // A time is cut from its stored text: a character it splits is no UTF-8 either.
+      {"VON",
+       "1\xC3\xA4"
+       "2",
+       joined("1", bad, ":", bad, "2")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.stored));
+    // The day of 31 December 1999 as the fixture stored it, but for the one text.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+    exec_sql(db, "UPDATE ReiseTable SET ZIEL = 'Koeln', VON = '0800' WHERE SATZNR = '  5'");
+    exec_sql(db, joined("UPDATE ReiseTable SET ", c.column, " = ", sql_text_of(c.stored),
+                        " WHERE SATZNR = '  5'"));
+    sqlite3_close(db);
+    const auto cell = [&](std::string_view column, std::string_view otherwise) {
+      return c.column == column ? std::string_view(c.cell) : otherwise;
+    };
+    EXPECT_EQ(csv({"--from", "311299", "--to", "311299"}),
+              joined(kHeader, "5;1999-12-31;Anna Berg;", cell("VON", "08:00"),
+                     ";16:30;8,50;12000;12150;150;24,00;", cell("ZIEL", "Koeln"),
+                     ";Meier GmbH;Lager Nord;;DR\r\n"));
   }
 }
 
