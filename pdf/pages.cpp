@@ -101,7 +101,7 @@ PrintedPages split_pages(std::string_view printer_bytes) {
       ++i;
     } else if (code == '\f') {
       splitter.form_feed();
-    } else if (code < 0x20 || code == 0x7F) {
+    } else if (is_control_code(code)) {
       // A lone CR would have the printer strike over the line; DEL and the others are
       // commands to a printer, or nothing, never a character on the page.
       ++out.dropped_controls;

@@ -1,5 +1,7 @@
 #include "reports/layout.h"
 
+#include "text/cp437.h"
+
 namespace velmor {
 
 void LayoutValues::put(std::string_view name, std::string value) {
@@ -25,8 +27,7 @@ namespace {
 // blank, so that the printer gets only the layout's lines and pages.
 void append_printable(std::string& out, std::string_view value) {
   for (const char c : value) {
-    const auto code = static_cast<unsigned char>(c);
-    out += code < 0x20 || code == 0x7F ? ' ' : c;
+    out += is_control_code(static_cast<unsigned char>(c)) ? ' ' : c;
   }
 }
 

@@ -154,7 +154,7 @@ std::array<Glyph, 256> glyph_table(bool utf8) {
   std::array<Glyph, 256> glyphs;
   for (int code = 0; code < 256; ++code) {
     char32_t u = code == 0 ? U' ' : cp437_to_unicode(static_cast<std::uint8_t>(code));
-    if (u < 0x20 || u == 0x7F) u = U' ';
+    if (is_control_code(u)) u = U' ';
     if (!utf8) {
       if (chtype line = acs_for(static_cast<std::uint8_t>(code))) {
         const char byte = static_cast<char>(line & A_CHARTEXT);

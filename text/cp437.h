@@ -11,6 +11,11 @@ namespace velmor {
 // conversions are used only where text leaves or enters it (terminal, database).
 
 char32_t cp437_to_unicode(std::uint8_t code);
+/// A control code (below 32, and DEL): a command to a printer or a terminal, which no
+/// stored text may pass on as it stands.
+constexpr bool is_control_code(char32_t code) {
+  return code < 0x20 || code == 0x7F;
+}
 /// The code page 437 code of a Unicode character, or nothing when it has none.
 std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point);
 
