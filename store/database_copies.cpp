@@ -294,6 +294,7 @@ KeptFile restore_database(const std::string& copy, const std::string& path,
   if (!current && ::lstat(path.c_str(), &status) == 0)
     refuse(path, "die Verknüpfung führt zu keiner Datei" + std::string(kUnchanged));
   FileLock lock(current ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1);
+  const int open_error = errno;
   // A link stays: the file it leads to is replaced in its own directory, and kept beside
   // itself under its own name, where SQLite keeps its journal too.
   const DatabasePaths paths(path);
@@ -302,10 +303,10 @@ KeptFile restore_database(const std::string& copy, const std::string& path,
   std::string journal;
   if (current) {
     if (!S_ISREG(status.st_mode)) refuse(path, "es ist keine normale Datei");
-    if (lock.fd() < 0) refuse(path, errno_reason(errno));
+    if (lock.fd() < 0) refuse(path, errno_reason(open_error));
     // The file opened is the one replaced, also where a link changed meanwhile.
-    struct stat opened {
-    }, named{};
+    struct stat opened {};
+    struct stat named {};
     if (::fstat(lock.fd(), &opened) != 0 || ::stat(file.c_str(), &named) != 0 ||
         opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
       refuse(path, "die Datei wurde eben durch eine andere ersetzt" + std::string(kUnchanged));

@@ -180,7 +180,8 @@ TEST_F(BackupFixture, RestoreLeavesAFileAnotherProgramWritesInAsItWas) {
 
 // A copy another tool left in WAL mode, its WAL put back into it as the tool ended: read
 // as it is, with nothing made beside it, so that it can be taken back again; what comes
-// back is in the rollback-journal mode velmor uses, which its commands read as ever.
+// back is in the rollback-journal mode velmor uses, which its commands read as ever. A
+// copy with a WAL beside it is refused.
 TEST(Restore, ACopyInWalModeComesBackInVelmorsModeAndNothingIsMadeBesideIt) {
   const TempDir dir;
   const std::string database = dir.file("VELMOR.DAT"), copy = dir.file("kopie.dat");
@@ -209,31 +210,23 @@ TEST(Restore, ACopyInWalModeComesBackInVelmorsModeAndNothingIsMadeBesideIt) {
   }
   EXPECT_EQ(days_in(dir.file("sicher.dat")), kFixtureNumbers);
   EXPECT_FALSE(fs::exists(database + "-wal"));
-}
 
-// A copy whose WAL lies beside it, of a program that holds it open or was killed: what
-// the copy holds is only whole with that WAL, which velmor does not read. Refused.
-TEST(Restore, ACopyWithAWalBesideItIsRefusedAndNothingChanges) {
-  const TempDir dir;
-  const std::string database = dir.file("VELMOR.DAT"), copy = dir.file("kopie.dat");
-  write_export_fixture(database);
-  write_export_fixture(copy);
+  // Once a program holds the copy open in WAL mode, what it holds is whole only with the
+  // WAL beside it, which velmor does not read: refused, and nothing changes.
   OtherClient writer(copy);
-  ASSERT_TRUE(writer.exec("PRAGMA journal_mode = WAL"));
   ASSERT_TRUE(writer.exec("DELETE FROM ReiseTable WHERE SATZNR = '  1'"));
   ASSERT_GT(fs::file_size(copy + "-wal"), 0u);
-  const std::string before = file_bytes(database), wal = file_bytes(copy + "-wal");
-
+  const std::vector<std::string> names = names_in(dir.path);
+  const std::string restored = file_bytes(database), wal = file_bytes(copy + "-wal");
   const Finished run = run_velmor(dir.path, {"restore", "kopie.dat"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "velmor restore: kopie.dat kann nicht geöffnet werden: daneben liegt kopie.dat-wal: "
             "ein anderes Programm schreibt sie im WAL-Modus; sie bleibt mit allen Dateien "
             "daneben unverändert.\n");
-  EXPECT_TRUE(file_bytes(database) == before);
+  EXPECT_TRUE(file_bytes(database) == restored);
   EXPECT_TRUE(file_bytes(copy + "-wal") == wal);
-  EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"VELMOR.DAT", "kopie.dat",
-                                                          "kopie.dat-shm", "kopie.dat-wal"}));
+  EXPECT_EQ(names_in(dir.path), names);
 }
 
 // VELMOR.DAT as a link into another directory: the link stays, the file it leads to gets
