@@ -84,19 +84,21 @@ int run_backup(const Invocation& invocation) {
     const std::filesystem::path directory =
         copy.parent_path().empty() ? std::filesystem::path(".") : copy.parent_path();
     std::error_code error;
-    const std::vector<std::string> names = file_names_in(directory, error);
+    const OwnCopies copies(directory, error);
     if (error)
       return file_fault(kCommand, "das Verzeichnis " + directory.string() +
                                       " kann nicht gelesen werden: " + error.message());
     int status = 0;
-    for (const std::string& name : copies_to_remove(names, request.keep, copy.filename())) {
+    for (const std::string& name :
+         copies_to_remove(copies.names(), request.keep, copy.filename())) {
       // Named as the copy was, so that the user finds it where it was.
       const std::string removed = (copy.parent_path() / name).string();
-      if (std::filesystem::remove(removed, error))
+      if (const int fault = copies.remove(name); fault == 0)
         say(kCommand, "entfernt: " + removed);
-      else
-        status = file_fault(kCommand, "die alte Kopie " + removed +
-                                          " kann nicht gelöscht werden: " + error.message());
+      else if (fault > 0)
+        status = file_fault(
+            kCommand, "die alte Kopie " + removed +
+                          " kann nicht gelöscht werden: " + std::system_category().message(fault));
     }
     return status;
   });

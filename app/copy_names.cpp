@@ -1,9 +1,17 @@
 #include "app/copy_names.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "app/command_line.h"
+#include "store/database_copies.h"
 #include "text/cp437.h"
 #include "text/dates.h"
 
@@ -72,6 +80,72 @@ std::vector<std::string> copies_to_remove(std::vector<std::string> names, int ke
   for (std::size_t i = static_cast<std::size_t>(keep); i < names.size(); ++i)
     if (names[i] != made) removed.push_back(names[i]);
   return removed;
+}
+
+namespace {
+
+/// A file as a copy of the user's own is: a regular file with one name, the user's.
+bool own_plain_file(const struct stat& status) {
+  return S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && status.st_nlink == 1;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+OwnCopies::OwnCopies(const std::filesystem::path& directory, std::error_code& error) {
+  directory_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Read through a descriptor of its own: closedir closes it, the directory stays open.
+  const int listed = directory_ < 0 ? -1 : ::fcntl(directory_, F_DUPFD_CLOEXEC, 0);
+  const std::unique_ptr<DIR, int (*)(DIR*)> entries(listed < 0 ? nullptr : ::fdopendir(listed),
+                                                    ::closedir);
+  if (entries == nullptr) {
+    error.assign(errno, std::system_category());
+    if (listed >= 0) ::close(listed);
+    return;
+  }
+  while (const dirent* entry = ::readdir(entries.get())) {
+    const std::string name = entry->d_name;
+    struct stat named {
+    }, opened{};
+    // Looked at before it is opened: opening a device or a FIFO may act on it.
+    if (!copy_age(name) || ::fstatat(directory_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !own_plain_file(named))
+      continue;
+    const int fd = ::openat(directory_, name.c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    const bool ours = ::fstat(fd, &opened) == 0 && own_plain_file(opened) &&
+                      same_file(named, opened) && is_velmor_database(fd);
+    ::close(fd);
+    if (ours) found_.push_back({name, opened.st_dev, opened.st_ino});
+  }
+}
+
+OwnCopies::~OwnCopies() {
+  if (directory_ >= 0) ::close(directory_);
+}
+
+std::vector<std::string> OwnCopies::names() const {
+  std::vector<std::string> names;
+  for (const Found& found : found_) names.push_back(found.name);
+  return names;
+}
+
+int OwnCopies::remove(const std::string& name) const {
+  const auto found =
+      std::find_if(found_.begin(), found_.end(), [&](const Found& f) { return f.name == name; });
+  struct stat now {};
+  if (found == found_.end() ||
+      ::fstatat(directory_, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+      now.st_dev != found->device || now.st_ino != found->inode)
+    return -1;
+  // Between the look and the removal, only the user, as the file's owner, or the owner of
+  // the directory can put another file under the name, where the directory has the
+  // sticky bit, as a shared one has.
+  return ::unlinkat(directory_, name.c_str(), 0) == 0 ? 0 : errno;
 }
 
 std::optional<std::string> newest_copy(const std::vector<std::string>& names) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <compare>
 #include <filesystem>
 #include <optional>
@@ -34,6 +36,35 @@ std::optional<CopyAge> copy_age(std::string_view name);
 /// newest, and never `made`, the copy just made.
 std::vector<std::string> copies_to_remove(std::vector<std::string> names, int keep,
                                           const std::string& made);
+
+/// The copies velmor backup made in a directory, those --keep may remove: regular files of
+/// the user running the program (no link, FIFO or directory, no other user's file, none
+/// with a second name) whose names copy_age knows, and which are velmor's databases. A
+/// file is judged through a descriptor opened without following a link, and removed only
+/// while its name still leads to the file judged.
+class OwnCopies {
+ public:
+  /// Opens the directory and judges its files; `error` says when it cannot be read.
+  OwnCopies(const std::filesystem::path& directory, std::error_code& error);
+  ~OwnCopies();
+  OwnCopies(const OwnCopies&) = delete;
+  OwnCopies& operator=(const OwnCopies&) = delete;
+
+  /// Their names, as copies_to_remove takes them.
+  std::vector<std::string> names() const;
+  /// Removes the copy of that name: 0 once it is removed, -1 where the name no longer
+  /// leads to the file judged (whatever it leads to stays), else the errno of the failure.
+  int remove(const std::string& name) const;
+
+ private:
+  struct Found {
+    std::string name;
+    dev_t device;
+    ino_t inode;
+  };
+  int directory_ = -1;
+  std::vector<Found> found_;
+};
 
 /// The copy among `names` a restore would take back: the newest with an age; where there
 /// is none, the .bak of the highest version; else nothing.

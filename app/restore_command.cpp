@@ -47,8 +47,8 @@ std::string restore_help() {
 int run_restore(const Invocation& invocation) {
   const RestoreRequest request = parse_restore(invocation.arguments);
   return run_request(kCommand, invocation, request, restore_help(), [&] {
-    const KeptFile kept = restore_database(
-        request.file, kDatabaseFile, std::string(kDatabaseFile) + ".vor-restore-" + time_stamp());
+    const KeptFile kept =
+        restore_database(request.file, kDatabaseFile, ".vor-restore-" + time_stamp());
     std::string said = std::string(kDatabaseFile) + " aus " + request.file + " zurückgeholt";
     if (!kept.name.empty()) said += "; die bisherige liegt als " + kept.name + " daneben";
     if (!kept.journal.empty()) said += ", ihr Journal als " + kept.journal;

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
-#include <optional>
+#include <memory>
 #include <thread>
 
 #include "store/file_checks.h"
@@ -41,33 +41,80 @@ decltype(auto) reading(const std::string& file, const std::string& shown, Reads&
   }
 }
 
+/// SQLite's shared lock on the file at path, taken once no other program writes in it,
+/// waited for as a reader waits for a commit; the file is refused while it is written.
+std::unique_ptr<SharedFileLock> take_unless_written(const std::string& path) {
+  std::unique_ptr<SharedFileLock> lock;
+  try {
+    lock = std::make_unique<SharedFileLock>(path);
+  } catch (const SqliteFailure& failure) {
+    refuse(path, failure.what());
+  }
+  const auto given_up = std::chrono::steady_clock::now() + kCommitWait;
+  while (!lock->take_unless_written()) {
+    if (std::chrono::steady_clock::now() >= given_up)
+      refuse(path,
+             std::string("die Datei wird gerade von einem anderen Programm benutzt") + kUnchanged);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return lock;
+}
+
+/// True when the file open at fd is in WAL mode, as its header says (bytes 18 and 19).
+bool in_wal_mode(int fd) {
+  unsigned char versions[2] = {};
+  return ::pread(fd, versions, sizeof versions, 18) == 2 && (versions[0] == 2 || versions[1] == 2);
+}
+
+/// A file open for reading. One in WAL mode that no program writes in (no WAL beside it,
+/// no killed writer's journal) holds all its pages itself: it is read immutable, for a
+/// read-only connection would make a -wal and a -shm beside it. SQLite's shared lock,
+/// held meanwhile, keeps a program that comes to write in it from putting its WAL back
+/// into the file as it ends; any such program leaves its WAL beside the file.
+struct Reading {
+  std::unique_ptr<SharedFileLock> wal_lock;  // declared first: released after the connection
+  Database db;
+  DatabasePaths paths;
+
+  /// Refuses the file when a program began to write in it while it was read immutable:
+  /// what was read may then be part of its commit.
+  void read_whole() const {
+    if (wal_lock != nullptr) judge_companions(paths);
+  }
+};
+
 /// The file at `file` opened read-only, with its read lock taken and held in a transaction
 /// until the connection ends; `status` its permissions and size. A file that is not there
 /// is refused, never made.
-Database open_reading(const std::string& file, const std::string& shown, struct stat& status) {
+Reading open_reading(const std::string& file, const std::string& shown, struct stat& status) {
   if (!initialise_sqlite()) throw StoreUnavailable("Isam ist nicht geladen");
   if (::stat(file.c_str(), &status) != 0)
     refuse(shown, errno == ENOENT ? "die Datei gibt es nicht" : errno_reason(errno));
   if (!S_ISREG(status.st_mode)) refuse(shown, "es ist keine normale Datei");
   // An emptied file (a full disk, a shell's `>`) holds no database, not an empty one.
   if (status.st_size == 0) refuse(shown, "die Datei ist leer (0 Bytes)");
-  judge_companions(DatabasePaths(file));
+  DatabasePaths paths(file);
+  const bool hot_journal = judge_companions(paths);
   // Read before SQLite opens the file: closing a descriptor later would drop its locks.
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
     refuse(shown, errno == EACCES || errno == EPERM ? "keine Leserechte für die Datei"
                                                     : errno_reason(errno));
   const bool sqlite = has_sqlite_header(fd);
+  const bool wal = sqlite && !hot_journal && in_wal_mode(fd);
   ::close(fd);
   if (!sqlite) refuse_no_database(shown);
 
-  Database db = connect(shown, file, SQLITE_OPEN_READONLY);
+  std::unique_ptr<SharedFileLock> wal_lock = wal ? take_unless_written(file) : nullptr;
+  Database db =
+      wal ? connect(shown, file_uri(file) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)
+          : connect(shown, file, SQLITE_OPEN_READONLY);
   db.set_busy_wait(kCommitWait);
   reading(file, shown, [&] {
     db.exec("BEGIN");
     db.query("SELECT count(*) FROM sqlite_schema").run();
   });
-  return db;
+  return Reading{std::move(wal_lock), std::move(db), std::move(paths)};
 }
 
 /// SQLite's integrity check, then the check velmor makes at its start.
@@ -85,37 +132,30 @@ void check_reading(Database& db, const std::string& file, const std::string& sho
 /// The copy at `file` of the file named `shown`, checked.
 void check_copy(const std::string& file, const std::string& shown) {
   struct stat status {};
-  Database copy = open_reading(file, shown, status);
-  check_reading(copy, file, shown);
+  Reading copy = open_reading(file, shown, status);
+  check_reading(copy.db, file, shown);
+  copy.read_whole();
 }
 
-/// The database as the connection sees it, into the temporary of a file to be placed.
-void copy_into(Database& db, const WholeFile& target) {
+/// The database as the reading sees it, into the temporary of a file to be placed, in the
+/// rollback-journal mode velmor uses: the copy of a file in WAL mode is in WAL mode too,
+/// and each connection to it would make a WAL beside it.
+void copy_into(Reading& source, const WholeFile& target) {
   try {
-    db.copy_to(target.temporary());
+    source.db.copy_to(target.temporary());
   } catch (const SqliteFailure& failure) {
     const bool full = (failure.code & 0xFF) == SQLITE_FULL;
     throw FileFault(target.path() + " kann nicht geschrieben werden: " +
                         (full ? "der Datenträger ist voll" : failure.what()),
                     full ? ENOSPC : EIO);
   }
-}
-
-/// SQLite's shared lock on the file at path, taken once no other program writes in it,
-/// waited for as a reader waits for a commit; the file is refused while it is written.
-void take_unless_written(std::optional<SharedFileLock>& lock, const std::string& path) {
-  try {
-    lock.emplace(path);
-  } catch (const SqliteFailure& failure) {
-    refuse(path, failure.what());
-  }
-  const auto given_up = std::chrono::steady_clock::now() + kCommitWait;
-  while (!lock->take_unless_written()) {
-    if (std::chrono::steady_clock::now() >= given_up)
-      refuse(path,
-             std::string("die Datei wird gerade von einem anderen Programm benutzt") + kUnchanged);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  source.read_whole();
+  // The copy holds all its pages and no WAL: its header's versions, 2 for WAL, become 1,
+  // as PRAGMA journal_mode = DELETE would make them, without a WAL opened first.
+  static constexpr unsigned char kRollbackJournal[2] = {1, 1};
+  if (in_wal_mode(target.fd()) && ::pwrite(target.fd(), kRollbackJournal, 2, 18) != 2)
+    throw FileFault(target.path() + " kann nicht geschrieben werden: " + errno_reason(errno),
+                    errno);
 }
 
 /// Keeps the file open at fd, which is to be replaced at path, under the first free name
@@ -165,8 +205,9 @@ std::string_view StoredTripDay::text(std::string_view column) const {
 
 std::vector<StoredTripDay> read_trip_days(const std::string& path) {
   struct stat status {};
-  Database db = open_reading(path, path, status);
-  return reading(path, path, [&] {
+  Reading read = open_reading(path, path, status);
+  Database& db = read.db;
+  std::vector<StoredTripDay> days = reading(path, path, [&] {
     const SchemaVersions& versions = velmor_schema_versions();
     judge_schema(path, db, versions);
     if (const int version = schema_version(db); version < versions.current)
@@ -190,6 +231,32 @@ std::vector<StoredTripDay> read_trip_days(const std::string& path) {
     }
     return days;
   });
+  read.read_whole();
+  return days;
+}
+
+bool is_velmor_database(int fd) {
+  struct stat status {};
+  if (!has_sqlite_header(fd) || ::fstat(fd, &status) != 0) return false;
+  std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+  for (std::size_t at = 0; at < bytes.size();) {
+    const ssize_t got = ::pread(fd, bytes.data() + at, bytes.size() - at, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    at += static_cast<std::size_t>(got);
+  }
+  // Its journal mode says nothing of its tables, and SQLite reads no WAL-mode file in memory.
+  bytes[18] = bytes[19] = 1;
+  try {
+    if (!initialise_sqlite()) return false;
+    Database db = Database::in_memory(bytes);
+    judge_schema("", db, velmor_schema_versions());
+    for (const TableDef& table : table_defs())
+      if (holds_table(db, table.name)) return true;
+    return false;
+  } catch (const StoreError&) {
+    return false;  // refused, damaged, or what SQLite cannot read
+  }
 }
 
 void check_database(const std::string& path) {
@@ -198,8 +265,8 @@ void check_database(const std::string& path) {
 
 std::string back_up_database(const std::string& path, const std::string& target, bool next_free) {
   struct stat status {};
-  Database source = open_reading(path, path, status);
-  reading(path, path, [&] { judge_schema(path, source, velmor_schema_versions()); });
+  Reading source = open_reading(path, path, status);
+  reading(path, path, [&] { judge_schema(path, source.db, velmor_schema_versions()); });
   WholeFile copy(target, next_free ? WholeFile::Existing::NextFree : WholeFile::Existing::Refuse);
   copy_into(source, copy);
   try {
@@ -214,8 +281,8 @@ std::string back_up_database(const std::string& path, const std::string& target,
 KeptFile restore_database(const std::string& copy, const std::string& path,
                           const std::string& kept) {
   struct stat copy_status {};
-  Database source = open_reading(copy, copy, copy_status);
-  check_reading(source, copy, copy);
+  Reading source = open_reading(copy, copy, copy_status);
+  check_reading(source.db, copy, copy);
 
   // Of the file replaced, only whether another program works on it counts, never whether
   // it can be read: a damaged one is the reason for many a restore. The descriptor holds
@@ -223,26 +290,41 @@ KeptFile restore_database(const std::string& copy, const std::string& path,
   // stays open until SQLite's lock is released.
   struct stat status {};
   const bool current = ::stat(path.c_str(), &status) == 0;
+  // As at the start, a link to nothing makes no file where it leads.
+  if (!current && ::lstat(path.c_str(), &status) == 0)
+    refuse(path, "die Verknüpfung führt zu keiner Datei" + std::string(kUnchanged));
   FileLock lock(current ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1);
-  std::optional<SharedFileLock> unwritten;
+  const int open_error = errno;
+  // A link stays: the file it leads to is replaced in its own directory, and kept beside
+  // itself under its own name, where SQLite keeps its journal too.
+  const DatabasePaths paths(path);
+  const std::string& file = paths.linked ? paths.real : paths.given;
+  std::unique_ptr<SharedFileLock> unwritten;
   std::string journal;
   if (current) {
     if (!S_ISREG(status.st_mode)) refuse(path, "es ist keine normale Datei");
-    if (lock.fd() < 0) refuse(path, errno_reason(errno));
+    if (lock.fd() < 0) refuse(path, errno_reason(open_error));
+    // The file opened is the one replaced, also where a link changed meanwhile.
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(lock.fd(), &opened) != 0 || ::stat(file.c_str(), &named) != 0 ||
+        opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+      refuse(path, "die Datei wurde eben durch eine andere ersetzt" + std::string(kUnchanged));
     if (!take_program_lock(lock.fd())) refuse(path, kInUse);
-    const DatabasePaths paths(path);
     judge_companions(paths);
     // No other program's commit while the file changes places: its journal would lie
     // beside the restored file, and be rolled back into it.
-    if (has_sqlite_header(lock.fd())) take_unless_written(unwritten, path);
+    if (has_sqlite_header(lock.fd())) unwritten = take_unless_written(path);
     journal = paths.beside("-journal");
     if (::access(journal.c_str(), F_OK) != 0) journal.clear();
   }
-  WholeFile restored(path, current ? WholeFile::Existing::Replace : WholeFile::Existing::Refuse);
+  WholeFile restored(file, current ? WholeFile::Existing::Replace : WholeFile::Existing::Refuse);
   copy_into(source, restored);
   check_copy(restored.temporary(), copy);
   KeptFile kept_file;
-  if (current) kept_file = keep_replaced(lock.fd(), path, status.st_mode & 07777, kept, journal);
+  if (current)
+    kept_file =
+        keep_replaced(lock.fd(), file, status.st_mode & 07777, paths.beside(kept.c_str()), journal);
   restored.place(current ? status.st_mode & 07777 : WholeFile::new_file_mode());
   return kept_file;
 }

@@ -32,6 +32,11 @@ struct StoredTripDay {
 /// Every trip day of the database at path, in the order they were stored.
 std::vector<StoredTripDay> read_trip_days(const std::string& path);
 
+/// True when the file open at fd is one of velmor's databases: SQLite's header, and
+/// velmor's tables as the start judges them, of its version or an older one. Judged from
+/// the file's bytes, as they are: nothing is written, and no file beside it is looked at.
+bool is_velmor_database(int fd);
+
 /// Refuses the file unless SQLite's integrity check finds nothing and velmor would start
 /// on it (the check at start: its tables are velmor's, of its version or an older one).
 void check_database(const std::string& path);
@@ -50,11 +55,14 @@ struct KeptFile {
 };
 
 /// Puts the database at copy, once it passes check_database, in the place of the one at
-/// path. Of the file there, if any, it asks only whether another program works on it: a
-/// velmor, or an SQLite client writing in it; however damaged, it is kept, byte for byte,
-/// under the first free name of `kept` (kept-2, kept-3 …), and a journal beside it as that
-/// name with -journal, so that the two stay a pair and the journal is never rolled back
-/// into the copy. A crash leaves at path either the file that was there or the copy.
+/// path, in the rollback-journal mode velmor uses whatever mode the copy is in. Of the file
+/// there, if any, it asks only whether another program works on it: a velmor, or an SQLite
+/// client writing in it; however damaged, it is kept, byte for byte, under the first free
+/// name of its name with `kept` after it (-2, -3 … after that), and a journal beside it as
+/// that name with -journal, so that the two stay a pair and the journal is never rolled
+/// back into the copy. A crash leaves at path either the file that was there or the copy.
+/// Where path is a symbolic link, the link stays and all this happens to the file it leads
+/// to, in that file's directory; a link to nothing is refused.
 KeptFile restore_database(const std::string& copy, const std::string& path,
                           const std::string& kept);
 

@@ -193,6 +193,19 @@ Database Database::open(const std::string& filename, int flags) {
   return Database(std::move(db));
 }
 
+Database Database::in_memory(std::string_view bytes) {
+  Database db = open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+  auto* image = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
+  if (image == nullptr) throw SqliteFailure(sqlite3_errstr(SQLITE_NOMEM), SQLITE_NOMEM);
+  std::memcpy(image, bytes.data(), bytes.size());
+  // SQLite frees the image with the connection, or at once when it cannot take it.
+  const auto size = static_cast<sqlite3_int64>(bytes.size());
+  const int rc = sqlite3_deserialize(db.db_.get(), "main", image, size, size,
+                                     SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+  if (rc != SQLITE_OK) throw_sqlite_error(db.db_.get(), rc, "deserialize");
+  return db;
+}
+
 void Database::set_busy_wait(std::chrono::milliseconds wait) {
   sqlite3_busy_timeout(db_.get(), static_cast<int>(wait.count()));
 }

@@ -120,6 +120,9 @@ class Database {
   /// Opens filename (a path, or a URI with SQLITE_OPEN_URI) with the extended result codes;
   /// SqliteFailure with SQLite's message alone when it cannot.
   static Database open(const std::string& filename, int flags);
+  /// A read-only connection to the database whose file holds `bytes`, held in memory: what
+  /// it reads, it reads of those bytes, never of a file.
+  static Database in_memory(std::string_view bytes);
 
   Query query(const std::string& sql);
   /// Runs SQL without parameters or results (pragmas, transaction control).

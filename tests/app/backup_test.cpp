@@ -3,14 +3,19 @@
 // journal, the copies --keep leaves, and the file restore puts back or keeps.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <thread>
 
 #include "app/copy_names.h"
 #include "copies_fixture.h"
 #include "store/database_copies.h"
+#include "support/as_user.h"
 #include "support/files.h"
 #include "support/run_velmor.h"
 
@@ -66,6 +71,23 @@ TEST_F(BackupFixture, ACommitInProgressIsWaitedForAndOneThatDoesNotEndIsOneLine)
   EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"VELMOR.DAT"});
 }
 
+// A VELMOR.DAT another tool left in WAL mode is read as it is, with nothing made beside
+// it; the copy is in the rollback-journal mode velmor uses.
+TEST_F(BackupFixture, AFileInWalModeIsReadWithNothingMadeBesideIt) {
+  put_in_wal_mode(database);
+  const std::string before = file_bytes(database);
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"backup", "kopie.dat"}, {"export", "-o", "reisen.csv"}}) {
+    const Finished run = run_velmor(dir.path, command);
+    EXPECT_EQ(run.status, 0) << run.err;
+  }
+  EXPECT_EQ(names_in(dir.path),
+            (std::vector<std::string>{"VELMOR.DAT", "kopie.dat", "reisen.csv"}));
+  EXPECT_TRUE(file_bytes(database) == before);
+  EXPECT_EQ(file_bytes(dir.file("kopie.dat")).substr(18, 2), "\x01\x01");
+  EXPECT_EQ(days_in(dir.file("kopie.dat")), kFixtureNumbers);
+}
+
 TEST_F(BackupFixture, AKilledWritersJournalIsRefusedByEveryCommandThatReads) {
   leave_hot_journal(database, "DELETE FROM ReiseTable;");
   const std::string before = file_bytes(database), journal = file_bytes(database + "-journal");
@@ -99,10 +121,11 @@ TEST_F(BackupFixture, KeepRemovesOnlyTheOldestCopiesOfItsOwnNameAndNamesEach) {
       "VELMOR.DAT.bak-1",           "VELMOR.DAT.vor-restore-20200101-000000",
       "VELMOR.DAT.2020-01-01",      "VELMOR.DAT.20200101-000000.txt",
       "VELMOR.DAT.20201301-250000", "VELMOR.DAT.20200104-000000-1"};
+  // Each of them one of velmor's databases, so that only its name tells.
   for (const char* stamp : {"20200101-000000", "20200102-000000", "20200103-000000",
                             "20200103-000000-2", "20200104-000000"})
-    write_file(dir.file(copy_name(stamp)), "alt");
-  for (const std::string& name : others) write_file(dir.file(name), "anderes");
+    fs::copy_file(database, dir.file(copy_name(stamp)));
+  for (const std::string& name : others) fs::copy_file(database, dir.file(name));
   const Finished run = run_velmor(dir.path, {"backup", "--keep", "3"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string made = run.out.substr(0, run.out.size() - 1);
@@ -118,6 +141,109 @@ TEST_F(BackupFixture, KeepRemovesOnlyTheOldestCopiesOfItsOwnNameAndNamesEach) {
             "velmor backup: entfernt: VELMOR.DAT.20200103-000000\n"
             "velmor backup: entfernt: VELMOR.DAT.20200102-000000\n"
             "velmor backup: entfernt: VELMOR.DAT.20200101-000000\n");
+}
+
+// In a directory all users write in, with the sticky bit (a team share, /tmp), --keep
+// counts and removes only the user's own copies: what another user or another program put
+// there under a copy's name, older or newer than those copies, stays and counts for
+// nothing, and so does what only looks like a copy.
+TEST(KeepInASharedDirectory, RemovesOnlyTheUsersOwnCopiesAndCountsNothingElse) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can plant files as a second user";
+  const TempDir top;
+  fs::permissions(top.path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const fs::path shared = top.path / "geteilt", elsewhere = top.path / "anderswo";
+  fs::create_directories(shared);
+  fs::create_directories(elsewhere);
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  const std::string database = (shared / "VELMOR.DAT").string();
+  write_export_fixture(database);
+  const std::string copy_bytes = file_bytes(database);
+  const std::string outside = (elsewhere / "kopie.dat").string();
+  write_file(outside, copy_bytes);
+  std::string other_program;
+  {
+    const std::string path = (elsewhere / "fremd.db").string();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    exec_sql(db, "CREATE TABLE kunden (name TEXT)");
+    sqlite3_close(db);
+    other_program = file_bytes(path);
+  }
+  const std::vector<std::string> real = {copy_name("20200101-000000"), copy_name("20200102-000000"),
+                                         copy_name("20200103-000000")};
+  for (const std::string& name : real) write_file((shared / name).string(), copy_bytes);
+
+  struct Planted {
+    const char* what;
+    uid_t owner;
+    std::function<void(const std::string& path)> make;
+  };
+  const Planted planted[] = {
+      {"another user's text file", kNobody,
+       [](const std::string& path) { write_file(path, "kein Backup\n"); }},
+      {"another user's copy of velmor's", kNobody,
+       [&](const std::string& path) { write_file(path, copy_bytes); }},
+      {"another user's link to a copy", kNobody,
+       [&](const std::string& path) { fs::create_symlink(outside, path); }},
+      {"another user's FIFO", kNobody,
+       [](const std::string& path) { ::mkfifo(path.c_str(), 0666); }},
+      {"the user's text file", 0, [](const std::string& path) { write_file(path, "Notizen\n"); }},
+      {"the user's database of another program", 0,
+       [&](const std::string& path) { write_file(path, other_program); }},
+      {"the user's link to a copy", 0,
+       [&](const std::string& path) { fs::create_symlink(outside, path); }},
+      {"a second name of the user's copy", 0,
+       [&](const std::string& path) { fs::create_hard_link(outside, path); }},
+      {"the user's FIFO", 0, [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }},
+      {"the user's directory", 0, [](const std::string& path) { fs::create_directory(path); }},
+  };
+  // Each planted twice: newer than every copy, where counting it would cost the newest
+  // copy its place, and older, where counting it would remove it.
+  std::vector<std::string> expected = {"VELMOR.DAT", real.back()};
+  for (std::size_t i = 0; i < std::size(planted); ++i) {
+    for (const char* year : {"2098", "2010"}) {
+      const std::string name =
+          copy_name(std::string(year) + "0101-0000" + (i < 10 ? "0" : "") + std::to_string(i));
+      const std::string path = (shared / name).string();
+      if (planted[i].owner == 0) {
+        planted[i].make(path);
+      } else {
+        ASSERT_TRUE(output_as(planted[i].owner, [&] {
+          planted[i].make(path);
+          return std::string();
+        }));
+      }
+      std::error_code error;
+      ASSERT_TRUE(fs::exists(fs::symlink_status(path, error))) << planted[i].what;
+      expected.push_back(name);
+    }
+  }
+  // The user's own copies under names velmor never gives one: no day of the calendar, a
+  // killed backup's temporary, a journal.
+  for (const std::string& name :
+       {copy_name("20201301-250000"), "." + copy_name("20190101-000000") + ".Xy12Ab",
+        copy_name("20190101-000000") + "-journal"}) {
+    write_file((shared / name).string(), copy_bytes);
+    expected.push_back(name);
+  }
+  std::map<std::string, std::string> before;
+  for (const std::string& name : names_in(shared))
+    if (fs::is_regular_file(fs::symlink_status(shared / name)))
+      before[name] = file_bytes((shared / name).string());
+
+  const Finished run = run_velmor(shared, {"backup", "--keep", "2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string made = run.out.substr(0, run.out.size() - 1);
+  EXPECT_EQ(run.err,
+            "velmor backup: entfernt: " + real[1] + "\nvelmor backup: entfernt: " + real[0] + "\n");
+  expected.push_back(made);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_in(shared), expected);
+  for (const auto& [name, bytes] : before) {
+    if (!fs::exists(shared / name)) continue;  // a copy removed
+    EXPECT_TRUE(file_bytes((shared / name).string()) == bytes) << name;
+  }
+  EXPECT_EQ(file_bytes(outside), copy_bytes);
 }
 
 TEST_F(BackupFixture, ABackupInASecondThatHasOneAlreadyIsACopyOfItsOwnNamedAloneOnStandardOutput) {

@@ -9,6 +9,7 @@
 
 #include "support/busy_file.h"
 #include "support/export_fixture.h"
+#include "support/files.h"
 #include "support/test_app.h"
 
 namespace velmor::testing {
@@ -39,6 +40,14 @@ inline std::string stamp_in(int later) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   return stamp;
+}
+
+/// Puts the database in WAL mode as another tool does, and ends that tool: its WAL is put
+/// back into the file and removed.
+inline void put_in_wal_mode(const std::string& path) {
+  OtherClient(path).exec("PRAGMA journal_mode = WAL");
+  ASSERT_EQ(file_bytes(path).substr(18, 2), "\x02\x02");
+  ASSERT_FALSE(std::filesystem::exists(path + "-wal"));
 }
 
 /// A directory whose VELMOR.DAT holds the export fixture's days.

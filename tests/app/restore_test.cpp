@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kKept[] = "VELMOR.DAT.vor-restore-";
+constexpr std::string_view kKeptAfter = ".vor-restore-";
 
 /// Writes bytes over the file at `at`, leaving the rest of it as it is.
 void write_over(const std::string& path, std::streamoff at, const std::string& bytes) {
@@ -27,10 +28,13 @@ void write_over(const std::string& path, std::streamoff at, const std::string& b
   file << bytes;
 }
 
-/// The names of what restores kept in the directory, sorted: files and their journals.
-std::vector<std::string> kept_in(const fs::path& dir) {
+/// The names of what restores kept in the directory, sorted: files and their journals,
+/// kept under the name of the file replaced (VELMOR.DAT, or the file a link leads to).
+std::vector<std::string> kept_in(const fs::path& dir, const std::string& replaced = "VELMOR.DAT") {
   std::vector<std::string> kept = names_in(dir);
-  std::erase_if(kept, [](const std::string& name) { return !name.starts_with(kKept); });
+  std::erase_if(kept, [&](const std::string& name) {
+    return !name.starts_with(replaced + std::string(kKeptAfter));
+  });
   return kept;
 }
 
@@ -77,6 +81,9 @@ TEST(Restore, TakesTheCopyBackOverAFileHoweverDamagedAndKeepsThatFileByteForByte
     damage.apply(database);
     const bool replaced = fs::exists(database), with_journal = fs::exists(journal);
     const std::string bytes = file_bytes(database), journal_bytes = file_bytes(journal);
+    // A link stays, and the file it leads to is kept beside that file, under its name.
+    const bool linked = fs::is_symlink(database);
+    const fs::path file = linked ? fs::canonical(database) : fs::path(database);
     std::vector<std::string> expected = names_in(dir.path);
     std::erase(expected, "VELMOR.DAT-journal");
     if (!replaced) expected.push_back("VELMOR.DAT");
@@ -87,13 +94,16 @@ TEST(Restore, TakesTheCopyBackOverAFileHoweverDamagedAndKeepsThatFileByteForByte
     EXPECT_EQ(days_in(database), kFixtureNumbers);
     EXPECT_FALSE(fs::exists(journal)) << "never rolled back into the copy";
 
-    const std::vector<std::string> kept = kept_in(dir.path);
+    EXPECT_EQ(fs::is_symlink(database), linked);
+    const std::vector<std::string> kept = kept_in(dir.path, file.filename());
     ASSERT_EQ(kept.size(), std::size_t{replaced} + std::size_t{with_journal});
     std::string said = "VELMOR.DAT aus kopie.dat zurückgeholt";
     if (replaced) {
-      EXPECT_EQ(kept[0].size(), std::string(kKept).size() + 15) << kept[0];
+      EXPECT_EQ(kept[0].size(), file.filename().string().size() + kKeptAfter.size() + 15)
+          << kept[0];
       EXPECT_TRUE(file_bytes(dir.file(kept[0])) == bytes) << "kept as it was";
-      said += "; die bisherige liegt als " + kept[0] + " daneben";
+      said += "; die bisherige liegt als " +
+              (linked ? (file.parent_path() / kept[0]).string() : kept[0]) + " daneben";
     }
     if (with_journal) {
       EXPECT_EQ(kept[1], kept[0] + "-journal");
@@ -166,6 +176,111 @@ TEST_F(BackupFixture, RestoreLeavesAFileAnotherProgramWritesInAsItWas) {
             (std::vector<std::string>{"VELMOR.DAT", "VELMOR.DAT-journal", "kopie.dat"}));
   writer.end();
   EXPECT_TRUE(file_bytes(database) == before);
+}
+
+// A copy another tool left in WAL mode, its WAL put back into it as the tool ended: read
+// as it is, with nothing made beside it, so that it can be taken back again; what comes
+// back is in the rollback-journal mode velmor uses, which its commands read as ever. A
+// copy with a WAL beside it is refused.
+TEST(Restore, ACopyInWalModeComesBackInVelmorsModeAndNothingIsMadeBesideIt) {
+  const TempDir dir;
+  const std::string database = dir.file("VELMOR.DAT"), copy = dir.file("kopie.dat");
+  write_export_fixture(copy);
+  put_in_wal_mode(copy);
+  const std::string copy_bytes = file_bytes(copy);
+  write_export_fixture(database);
+  OtherClient(database).exec("DELETE FROM ReiseTable WHERE SATZNR = '  1'");
+
+  for (int i = 1; i <= 2; ++i) {
+    SCOPED_TRACE("restore " + std::to_string(i));
+    const Finished run = run_velmor(dir.path, {"restore", "kopie.dat"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(file_bytes(copy) == copy_bytes);
+    std::vector<std::string> names = names_in(dir.path);
+    std::erase_if(names, [](const std::string& name) { return name.starts_with(kKept); });
+    EXPECT_EQ(names, (std::vector<std::string>{"VELMOR.DAT", "kopie.dat"}));
+    EXPECT_EQ(kept_in(dir.path).size(), std::size_t(i));
+    EXPECT_EQ(file_bytes(database).substr(18, 2), "\x01\x01") << "the rollback-journal mode";
+    EXPECT_EQ(days_in(database), kFixtureNumbers);
+  }
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"backup", "sicher.dat"}, {"export", "-o", "reisen.csv"}}) {
+    const Finished run = run_velmor(dir.path, command);
+    EXPECT_EQ(run.status, 0) << run.err;
+  }
+  EXPECT_EQ(days_in(dir.file("sicher.dat")), kFixtureNumbers);
+  EXPECT_FALSE(fs::exists(database + "-wal"));
+
+  // Once a program holds the copy open in WAL mode, what it holds is whole only with the
+  // WAL beside it, which velmor does not read: refused, and nothing changes.
+  OtherClient writer(copy);
+  ASSERT_TRUE(writer.exec("DELETE FROM ReiseTable WHERE SATZNR = '  1'"));
+  ASSERT_GT(fs::file_size(copy + "-wal"), 0u);
+  const std::vector<std::string> names = names_in(dir.path);
+  const std::string restored = file_bytes(database), wal = file_bytes(copy + "-wal");
+  const Finished run = run_velmor(dir.path, {"restore", "kopie.dat"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "velmor restore: kopie.dat kann nicht geöffnet werden: daneben liegt kopie.dat-wal: "
+            "ein anderes Programm schreibt sie im WAL-Modus; sie bleibt mit allen Dateien "
+            "daneben unverändert.\n");
+  EXPECT_TRUE(file_bytes(database) == restored);
+  EXPECT_TRUE(file_bytes(copy + "-wal") == wal);
+  EXPECT_EQ(names_in(dir.path), names);
+}
+
+// VELMOR.DAT as a link into another directory: the link stays, the file it leads to gets
+// the copy in its own directory, and what it held lies beside it under its own name, its
+// journal too, as SQLite names the journal of a linked file.
+TEST(Restore, ThroughALinkTheLinkStaysAndTheFileItLeadsToGetsTheCopy) {
+  const TempDir dir;
+  const fs::path work = dir.path / "arbeit", data = dir.path / "daten";
+  fs::create_directory(work);
+  fs::create_directory(data);
+  const std::string target = (data / "reisen.dat").string(), link = (work / "VELMOR.DAT").string();
+  write_export_fixture(target);
+  fs::copy_file(target, (work / "kopie.dat").string());
+  OtherClient(target).exec("DELETE FROM ReiseTable WHERE SATZNR = '  1'");
+  leave_hot_journal(target, "DELETE FROM ReiseTable;");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("../daten/reisen.dat", link);
+  const std::string bytes = file_bytes(target), journal = file_bytes(target + "-journal");
+
+  const Finished run = run_velmor(work, {"restore", "kopie.dat"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), "../daten/reisen.dat");
+  EXPECT_EQ(days_in(target), kFixtureNumbers);
+  EXPECT_EQ(fs::status(target).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(names_in(work), (std::vector<std::string>{"VELMOR.DAT", "kopie.dat"}));
+  const std::vector<std::string> kept = kept_in(data, "reisen.dat");
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(names_in(data), (std::vector<std::string>{"reisen.dat", kept[0], kept[1]}));
+  EXPECT_EQ(kept[1], kept[0] + "-journal");
+  EXPECT_TRUE(file_bytes((data / kept[0]).string()) == bytes);
+  EXPECT_TRUE(file_bytes((data / kept[1]).string()) == journal);
+  const std::string shown = (fs::canonical(data) / kept[0]).string();
+  EXPECT_EQ(run.out, "VELMOR.DAT aus kopie.dat zurückgeholt; die bisherige liegt als " + shown +
+                         " daneben, ihr Journal als " + shown + "-journal\n");
+}
+
+// A link to nothing: no file is made where it leads, as at the start.
+TEST(Restore, ALinkToNothingIsRefusedAndNoFileIsMadeWhereItLeads) {
+  const TempDir dir;
+  const fs::path data = dir.path / "daten";
+  fs::create_directory(data);
+  write_export_fixture(dir.file("kopie.dat"));
+  fs::create_symlink("daten/reisen.dat", dir.file("VELMOR.DAT"));
+
+  const Finished run = run_velmor(dir.path, {"restore", "kopie.dat"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "velmor restore: VELMOR.DAT kann nicht geöffnet werden: die Verknüpfung führt zu "
+            "keiner Datei; sie bleibt unverändert.\n");
+  EXPECT_TRUE(fs::is_symlink(dir.file("VELMOR.DAT")));
+  EXPECT_TRUE(fs::is_empty(data));
+  EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"VELMOR.DAT", "daten", "kopie.dat"}));
 }
 
 TEST(RestoreHint, ADamagedVelmorDatIsRefusedWithTheCommandThatTakesTheNewestCopyBack) {
