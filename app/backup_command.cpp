@@ -66,7 +66,8 @@ std::string backup_help() {
          "Optionen:\n"
          "  --keep N    danach nur die N neuesten Kopien mit Namen\n"
          "              VELMOR.DAT.JJJJMMTT-HHMMSS im Verzeichnis der Kopie behalten,\n"
-         "              die älteren löschen\n"
+         "              die älteren löschen; es zählen nur eigene Dateien, die\n"
+         "              velmor-Datenbanken sind, alle anderen bleiben\n"
          "  -h, --help  diese Hilfe zeigen und beenden\n";
 }
 
