@@ -9,6 +9,7 @@
 #include "app/copy_names.h"
 #include "app/standard_error.h"
 #include "store/database_copies.h"
+#include "store/file_checks.h"
 
 namespace velmor {
 
@@ -87,7 +88,7 @@ int run_backup(const Invocation& invocation) {
     const std::vector<std::string> names = file_names_in(directory, error);
     if (error)
       return file_fault(kCommand, "das Verzeichnis " + directory.string() +
-                                      " kann nicht gelesen werden: " + error.message());
+                                      " kann nicht gelesen werden: " + errno_reason(error.value()));
     int status = 0;
     for (const std::string& name : copies_to_remove(names, request.keep, copy.filename())) {
       // Named as the copy was, so that the user finds it where it was.
@@ -95,8 +96,9 @@ int run_backup(const Invocation& invocation) {
       if (std::filesystem::remove(removed, error))
         say(kCommand, "entfernt: " + removed);
       else
-        status = file_fault(kCommand, "die alte Kopie " + removed +
-                                          " kann nicht gelöscht werden: " + error.message());
+        status =
+            file_fault(kCommand, "die alte Kopie " + removed +
+                                     " kann nicht gelöscht werden: " + errno_reason(error.value()));
     }
     return status;
   });
