@@ -9,6 +9,7 @@
 #include "app/copy_names.h"
 #include "app/standard_error.h"
 #include "store/database_copies.h"
+#include "store/file_checks.h"
 
 namespace velmor {
 
@@ -88,7 +89,7 @@ int run_backup(const Invocation& invocation) {
     const OwnCopies copies(directory, error);
     if (error)
       return file_fault(kCommand, "das Verzeichnis " + directory.string() +
-                                      " kann nicht gelesen werden: " + error.message());
+                                      " kann nicht gelesen werden: " + errno_reason(error.value()));
     int status = 0;
     for (const std::string& name :
          copies_to_remove(copies.names(), request.keep, copy.filename())) {
@@ -97,9 +98,8 @@ int run_backup(const Invocation& invocation) {
       if (const int fault = copies.remove(name); fault == 0)
         say(kCommand, "entfernt: " + removed);
       else if (fault > 0)
-        status = file_fault(
-            kCommand, "die alte Kopie " + removed +
-                          " kann nicht gelöscht werden: " + std::system_category().message(fault));
+        status = file_fault(kCommand, "die alte Kopie " + removed +
+                                          " kann nicht gelöscht werden: " + errno_reason(fault));
     }
     return status;
   });

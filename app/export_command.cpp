@@ -137,7 +137,8 @@ ExportRequest parse_export(const std::vector<std::string>& arguments) {
     } else if (option == "name") {
       request.name = std::string(trim_right(given.argument));
     } else if (option == "output") {
-      request.output = given.argument;
+      // "-" is standard output, as for other programs; a file of that name is "./-".
+      request.output = given.argument == "-" ? "" : given.argument;
     } else if (option == "bom" || option == "no-bom") {
       bom = option == "bom";
     } else if (option == "international") {
@@ -171,14 +172,19 @@ std::string export_help() {
          "  --to DATUM          nur Tage bis DATUM (einschließlich)\n"
          "  --name NAME         nur die Tage dieses Arbeitnehmers (Groß- und\n"
          "                      Kleinschreibung zählt)\n"
-         "  -o, --output DATEI  in DATEI schreiben statt auf die Standardausgabe; eine\n"
-         "                      vorhandene Datei wird erst ersetzt, wenn alles\n"
-         "                      geschrieben ist\n"
+         "  -o, --output DATEI  in DATEI schreiben statt auf die Standardausgabe („-“);\n"
+         "                      eine vorhandene Datei wird erst ersetzt, wenn alles\n"
+         "                      geschrieben ist, und behält ihre Rechte\n"
          "  --bom               eine Byte-Order-Mark an den Anfang, auch auf der\n"
          "                      Standardausgabe und in der internationalen Form\n"
          "  --no-bom            keine Byte-Order-Mark, auch nicht in einer DATEI\n"
          "  --international     Trennzeichen „,“, Dezimalpunkt, Zeilenende LF\n"
          "  -h, --help          diese Hilfe zeigen und beenden\n"
+         "\n"
+         "Eine DATEI, die VELMOR.DAT ist oder eine Datei, die SQLite daneben führt\n"
+         "(-journal, -wal, -shm), wie auch immer geschrieben, wird abgelehnt, ebenso eine\n"
+         "vorhandene, die keine normale Datei ist: ein Gerät, eine FIFO, ein\n"
+         "Verzeichnis, eine symbolische Verknüpfung.\n"
          "\n"
          "Eine DATEI in der deutschen Form beginnt mit einer Byte-Order-Mark, damit eine\n"
          "Tabellenkalkulation, die sie per Doppelklick öffnet, die Umlaute richtig zeigt;\n"
@@ -234,7 +240,7 @@ int run_export(const Invocation& invocation) {
   return run_request(kCommand, invocation, request, export_help(), [&] {
     const std::string csv = trips_csv(read_trip_days(kDatabaseFile), request);
     if (request.output.empty()) return print_out(kCommand, csv);
-    WholeFile file(request.output, WholeFile::Existing::Replace);
+    WholeFile file(request.output, WholeFile::Existing::Replace, database_files(kDatabaseFile));
     file.write(csv);
     file.place(WholeFile::new_file_mode());
     return 0;

@@ -1,8 +1,8 @@
 #include "app/subcommands.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
 #include "app/backup_command.h"
@@ -10,7 +10,9 @@
 #include "app/export_command.h"
 #include "app/restore_command.h"
 #include "app/standard_error.h"
+#include "store/file_checks.h"
 #include "store/store.h"
+#include "store/whole_file.h"
 
 namespace velmor {
 
@@ -32,7 +34,7 @@ const Subcommand* find_subcommand(std::string_view name) {
 int print_out(std::string_view command, std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
     return 0;
-  return file_fault(command, std::string("Schreibfehler: ") + std::strerror(errno));
+  return file_fault(command, "Schreibfehler: " + errno_reason(errno));
 }
 
 int usage_fault(std::string_view command, const std::string& fault) {
@@ -52,6 +54,11 @@ int run_request(std::string_view command, const Invocation& invocation, const Re
                 std::string_view help, const std::function<int()>& act) {
   if (!request.fault.empty()) return usage_fault(command, request.fault);
   if (request.help) return print_out(command, help);
+  // A file grown to the file-size limit is a write that fails, with its line, rather than
+  // the end of the program with its temporary left; a signal that ends the program takes
+  // the temporaries with it.
+  std::signal(SIGXFSZ, SIG_IGN);
+  remove_temporaries_on_signals();
   try {
     return act();
   } catch (const DatabaseDamaged& e) {

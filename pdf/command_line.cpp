@@ -48,6 +48,8 @@ PdfCommandLine parse_pdf_command_line(const std::vector<std::string>& arguments)
       case 'o':
         line.output = optarg;
         if (line.output.empty()) return refused("die Option „-o“ verlangt eine Datei");
+        // "-" is standard output, as for other programs; a file of that name is "./-".
+        if (line.output == "-") line.output.clear();
         break;
       case 'h':
         line.action = PdfCommandLine::Action::ShowHelp;
@@ -81,10 +83,14 @@ std::string pdf_usage_text() {
          "Codepage 437 gedruckt wird, in ein PDF mit DIN-A4-Seiten um: 80 Spalten und\n"
          "bis zu 72 Zeilen je Seite, ein Seitenvorschub beginnt eine neue Seite. Ohne\n"
          "EINGABE liest es die Standardeingabe, ohne -o schreibt es das PDF auf die\n"
-         "Standardausgabe.\n"
+         "Standardausgabe. Eine vorhandene AUSGABE wird erst ersetzt, wenn das PDF\n"
+         "ganz geschrieben ist, und behält ihre Rechte; ist sie die EINGABE oder keine\n"
+         "normale Datei (ein Gerät, eine FIFO, ein Verzeichnis, eine symbolische\n"
+         "Verknüpfung), wird sie abgelehnt.\n"
          "\n"
          "Optionen:\n"
-         "  -o, --output=AUSGABE.pdf  das PDF in diese Datei schreiben\n"
+         "  -o, --output=AUSGABE.pdf  das PDF in diese Datei schreiben, „-“ ist die\n"
+         "                            Standardausgabe\n"
          "  -h, --help                diese Hilfe zeigen und beenden\n"
          "  -V, --version             die Version zeigen und beenden\n";
 }

@@ -9,7 +9,7 @@ struct PdfCommandLine {
   enum class Action { Convert, ShowHelp, ShowVersion, Refused };
   Action action = Action::Convert;
   std::string input;   ///< the printer bytes' file; empty or "-" for standard input
-  std::string output;  ///< -o: the PDF's file; empty for standard output
+  std::string output;  ///< -o: the PDF's file; empty for standard output (also "-o -")
   std::string fault;   ///< Refused: the one line that says what is wrong
 };
 

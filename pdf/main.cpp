@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     const std::string version = velmor::pdf_version_text();
     const std::string pdf =
         velmor::render_pdf(laid_out.pages, font_file(), version.substr(0, version.size() - 1));
-    velmor::write_output(pdf, line.output);
+    velmor::write_output(pdf, line.output, line.input);
   } catch (const velmor::ConversionFault& fault) {
     if (!fault.detail().empty()) say(fault.detail());
     say(fault.what());

@@ -1,6 +1,7 @@
 #include "store/database_copies.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,6 +138,17 @@ void check_copy(const std::string& file, const std::string& shown) {
   copy.read_whole();
 }
 
+/// The errno behind SQLite's "full": a file grown to the file-size limit has had its last
+/// write cut short, which SQLite cannot tell from a full disk.
+int full_error(const WholeFile& target) {
+  struct rlimit limit {};
+  struct stat status {};
+  const bool at_limit = ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+                        ::fstat(target.fd(), &status) == 0 &&
+                        static_cast<rlim_t>(status.st_size) >= limit.rlim_cur;
+  return at_limit ? EFBIG : ENOSPC;
+}
+
 /// The database as the reading sees it, into the temporary of a file to be placed, in the
 /// rollback-journal mode velmor uses: the copy of a file in WAL mode is in WAL mode too,
 /// and each connection to it would make a WAL beside it.
@@ -144,10 +156,11 @@ void copy_into(Reading& source, const WholeFile& target) {
   try {
     source.db.copy_to(target.temporary());
   } catch (const SqliteFailure& failure) {
-    const bool full = (failure.code & 0xFF) == SQLITE_FULL;
+    const int error =
+        (failure.code & 0xFF) == SQLITE_FULL ? full_error(target) : failure.system_error;
     throw FileFault(target.path() + " kann nicht geschrieben werden: " +
-                        (full ? "der Datenträger ist voll" : failure.what()),
-                    full ? ENOSPC : EIO);
+                        (error != 0 ? errno_reason(error) : failure.what()),
+                    error != 0 ? error : EIO);
   }
   source.read_whole();
   // The copy holds all its pages and no WAL: its header's versions, 2 for WAL, become 1,
@@ -267,7 +280,8 @@ std::string back_up_database(const std::string& path, const std::string& target,
   struct stat status {};
   Reading source = open_reading(path, path, status);
   reading(path, path, [&] { judge_schema(path, source.db, velmor_schema_versions()); });
-  WholeFile copy(target, next_free ? WholeFile::Existing::NextFree : WholeFile::Existing::Refuse);
+  WholeFile copy(target, next_free ? WholeFile::Existing::NextFree : WholeFile::Existing::Refuse,
+                 database_files(path));
   copy_into(source, copy);
   try {
     check_copy(copy.temporary(), target);

@@ -44,7 +44,8 @@ void check_database(const std::string& path);
 /// A copy of the database at path, checked as check_database checks, as the new file
 /// target; the name it was given. A file of that name stays as it was: the copy is then not
 /// made, or with `next_free` takes the first free name of target-2, target-3 … instead.
-/// Damage the check finds in the copy is the file's.
+/// A target that is the database or one of SQLite's files beside it, however it is spelt,
+/// is refused. Damage the check finds in the copy is the file's.
 std::string back_up_database(const std::string& path, const std::string& target,
                              bool next_free = false);
 

@@ -44,23 +44,36 @@ bool take_program_lock(int fd) {
   return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 }
 
+namespace {
+
+/// The reasons a user meets, in the program's words: for a file written, mostly.
+struct ErrnoReason {
+  int error;
+  const char* reason;
+};
+
+constexpr ErrnoReason kErrnoReasons[] = {
+    {EACCES, "keine Schreibrechte"},
+    {EPERM, "keine Schreibrechte"},
+    {EROFS, "das Dateisystem ist schreibgeschützt"},
+    {ENOENT, "das Verzeichnis gibt es nicht"},
+    {ENOSPC, "der Datenträger ist voll"},
+    {EDQUOT, "das Speicherkontingent (Quota) ist ausgeschöpft"},
+    {EFBIG, "die Datei würde größer, als eine Datei hier sein darf"},
+    {EIO, "der Datenträger meldet einen Ein-/Ausgabefehler"},
+    {EISDIR, "es ist ein Verzeichnis"},
+    {ENOTDIR, "ein Teil des Namens ist kein Verzeichnis"},
+    {ENOTEMPTY, "das Verzeichnis ist nicht leer"},
+    {ENAMETOOLONG, "der Name ist zu lang"},
+};
+
+}  // namespace
+
 std::string errno_reason(int error) {
-  switch (error) {
-    case EACCES:
-    case EPERM:
-      return "keine Schreibrechte";
-    case EROFS:
-      return "das Dateisystem ist schreibgeschützt";
-    case ENOENT:
-      return "das Verzeichnis gibt es nicht";
-    case ENOSPC:
-    case EDQUOT:
-      return "der Datenträger ist voll";
-    case EISDIR:
-      return "es ist ein Verzeichnis";
-    default:
-      return std::strerror(error);
-  }
+  for (const ErrnoReason& known : kErrnoReasons)
+    if (known.error == error) return known.reason;
+  // A rare one keeps the system's own words, for whoever has to look it up.
+  return "Systemfehler " + std::to_string(error) + " (" + std::strerror(error) + ")";
 }
 
 DatabasePaths::DatabasePaths(const std::string& path) : given(path), real(path) {

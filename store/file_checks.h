@@ -25,7 +25,8 @@ inline constexpr char kInUse[] = "die Datei wird bereits von einem anderen velmo
 /// Throws DatabaseDamaged, as refuse says it: the file is no SQLite database.
 [[noreturn]] void refuse_no_database(const std::string& path);
 
-/// A reason in German for an errno of opening or creating a file.
+/// A reason in German, in the program's words, for an errno of opening, writing, syncing or
+/// renaming a file; a rare one as its number and the system's text.
 std::string errno_reason(int error);
 
 /// Takes the lock that keeps a second velmor away from the file open at fd (an flock,

@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+
+#include "store/file_checks.h"
 
 namespace velmor {
 
@@ -222,20 +225,37 @@ void Database::set_user_version(int version) {
 
 void Database::copy_to(const std::string& path) {
   Database copy = open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+  // SQLite opens a file it cannot write read-only instead.
+  if (sqlite3_db_readonly(copy.db_.get(), "main") == 1)
+    throw SqliteFailure("die Kopie lässt sich nicht zum Schreiben öffnen", SQLITE_READONLY);
+  // A new file, which no one reads before it is whole: no journal to roll back into it, or to
+  // leave beside it. So every fault of the copy is one of the file's own, whose errno SQLite
+  // keeps.
+  copy.exec("PRAGMA journal_mode = OFF");
   copy.exec("PRAGMA synchronous = FULL");  // the copy is on the disk when its commit returns
   sqlite3_backup* backup = sqlite3_backup_init(copy.db_.get(), "main", db_.get(), "main");
   if (backup == nullptr)
     throw_sqlite_error(copy.db_.get(), sqlite3_errcode(copy.db_.get()), "backup");
   const int stepped = sqlite3_backup_step(backup, -1);
   const int rc = sqlite3_backup_finish(backup);
+  // Finish records a failure of the copy's file on the copy's connection.
+  if (rc != SQLITE_OK) {
+    int error = 0;
+    sqlite3_file_control(copy.db_.get(), "main", SQLITE_FCNTL_LAST_ERRNO, &error);
+    throw SqliteFailure(std::string("backup: ") + sqlite3_errmsg(copy.db_.get()),
+                        sqlite3_extended_errcode(copy.db_.get()), error);
+  }
   if (stepped != SQLITE_DONE) throw_sqlite_error(nullptr, stepped, "backup");
-  if (rc != SQLITE_OK) throw_sqlite_error(copy.db_.get(), rc, "backup");
   // The new file's name is durable only once its directory is.
   const std::filesystem::path directory = std::filesystem::path(path).parent_path();
   const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0 || ::fsync(fd) != 0) {
+    const int error = errno;
     if (fd >= 0) ::close(fd);
-    throw SqliteFailure("backup: the directory of " + path + " cannot be synced", SQLITE_IOERR);
+    throw SqliteFailure(
+        "das Verzeichnis von " + path +
+            " kann nicht auf den Datenträger geschrieben werden: " + errno_reason(error),
+        SQLITE_IOERR, error);
   }
   ::close(fd);
 }

@@ -17,11 +17,15 @@ namespace velmor {
 
 /// A failed SQLite call that is no duplicate key, with SQLite's extended result code.
 struct SqliteFailure : StoreError {
-  SqliteFailure(const std::string& message, int code) : StoreError(message), code(code) {}
+  SqliteFailure(const std::string& message, int code, int system_error = 0)
+      : StoreError(message), code(code), system_error(system_error) {}
   /// Another connection held a lock the call needed, past the busy wait. (SQLITE_LOCKED
   /// is a conflict inside this connection, which no waiting for another program mends.)
   bool busy() const { return (code & 0xFF) == SQLITE_BUSY; }
   int code;
+  /// The errno behind a file that could not be written or synced, where SQLite kept it
+  /// (Database::copy_to); 0 where none is known.
+  int system_error;
 };
 
 /// The exception a failed call turns into: DuplicateKey for a unique index, SqliteFailure
@@ -146,7 +150,8 @@ class Database {
   int user_version();
   void set_user_version(int version);
   /// A complete copy of the database, as this connection sees it, in a new file at path,
-  /// made durable (the file and its name in the directory) before this returns.
+  /// made durable (the file and its name in the directory) before this returns; written
+  /// without a journal, for nothing reads it before it is whole.
   void copy_to(const std::string& path);
 
  private:

@@ -4,9 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "store/file_checks.h"
@@ -39,10 +46,138 @@ int rename_unless_taken(const std::string& from, const std::string& to) {
   return 0;
 }
 
+/// The temporaries not yet placed, where a signal's handler finds them: it may neither
+/// allocate nor lock, so the names are copied into fixed buffers, and a slot counts once
+/// `live` says so. Global, for a handler has no other way to them. A program writes a
+/// few files at a time; a temporary beyond the slots, or with a longer name than a path
+/// can have, is removed only by its object. (SQLite writes a copy into a temporary
+/// without a journal, so there is none beside it to remove.)
+struct LiveTemporary {
+  std::atomic<bool> live{false};
+  char path[PATH_MAX];
+};
+LiveTemporary live_temporaries[8];
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+/// The ending signals held back while a temporary is made and entered, so that none finds
+/// the file made but not yet entered.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : kEndingSignals) sigaddset(&held, signal);
+    ::sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+int enter_temporary(const std::string& path) {
+  if (path.size() >= sizeof LiveTemporary::path) return -1;
+  for (int slot = 0; slot < static_cast<int>(std::size(live_temporaries)); ++slot) {
+    LiveTemporary& entry = live_temporaries[slot];
+    if (entry.live.load()) continue;
+    std::memcpy(entry.path, path.c_str(), path.size() + 1);
+    entry.live.store(true);
+    return slot;
+  }
+  return -1;
+}
+
+void leave_temporary(int slot) {
+  if (slot >= 0) live_temporaries[slot].live.store(false);
+}
+
+extern "C" void remove_live_temporaries(int signal) {
+  const int saved = errno;
+  for (const LiveTemporary& entry : live_temporaries)
+    if (entry.live.load()) ::unlink(entry.path);
+  // SA_RESETHAND has given the signal its default action back: delivered once the
+  // handler returns, it ends the program as it would have without the handler.
+  ::raise(signal);
+  errno = saved;
+}
+
+/// What a file of that type is, for the line that refuses to replace it.
+const char* kind_of(mode_t mode) {
+  switch (mode & S_IFMT) {
+    case S_IFDIR:
+      return "ein Verzeichnis";
+    case S_IFLNK:
+      return "eine symbolische Verknüpfung";
+    case S_IFCHR:
+    case S_IFBLK:
+      return "ein Gerät";
+    case S_IFIFO:
+      return "eine FIFO";
+    case S_IFSOCK:
+      return "ein Socket";
+    default:
+      return "keine normale Datei";
+  }
+}
+
+/// A file told from any other: by its device and inode where it exists, by its directory's
+/// and its name where it does not yet. A link is the file it leads to.
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  std::string name;  ///< empty for a file that exists
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+std::optional<FileIdentity> identity_of(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return FileIdentity{st.st_dev, st.st_ino, {}};
+  if (errno != ENOENT || ::stat(directory_of(path).c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino, std::filesystem::path(path).filename().string()};
+}
+
+/// The permissions of the file replaced, and its owner and group given to the temporary
+/// where the program may: as root, or as its owner for the group (which the system then
+/// allows only for a group the user is in). Given before the permissions are set, for a
+/// change of owner clears the set-user-ID and set-group-ID bits.
+mode_t take_over(int fd, const struct stat& replaced) {
+  const uid_t user = ::geteuid();
+  if (user == 0 || user == replaced.st_uid) {
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
+      // Refused: the file is the program's user's and group's, as any file it makes.
+    }
+  }
+  return replaced.st_mode & 07777;
+}
+
 }  // namespace
+
+std::vector<GuardedFile> database_files(const std::string& path) {
+  const DatabasePaths paths(path);
+  return {
+      {paths.given, "die Datenbank, mit der velmor arbeitet"},
+      {paths.beside("-journal"), "das Journal der Datenbank"},
+      {paths.beside("-wal"), "die WAL-Datei der Datenbank"},
+      {paths.beside("-shm"), "der gemeinsame Speicher der WAL-Datei der Datenbank"},
+  };
+}
 
 WholeFile::WholeFile(std::string path, Existing existing)
     : path_(std::move(path)), existing_(existing) {
+  make_temporary();
+}
+
+WholeFile::WholeFile(std::string path, Existing existing, std::vector<GuardedFile> guarded)
+    : path_(std::move(path)), existing_(existing), output_(true), guarded_(std::move(guarded)) {
+  judge_name();
+  make_temporary();
+}
+
+void WholeFile::make_temporary() {
   struct stat st {};
   if (existing_ == Existing::Refuse && ::lstat(path_.c_str(), &st) == 0) taken();
   const std::filesystem::path name = std::filesystem::path(path_).filename();
@@ -54,14 +189,31 @@ WholeFile::WholeFile(std::string path, Existing existing)
   pattern += ".XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
+  const EndingSignalsHeld held;
   fd_ = ::mkostemp(buffer.data(), O_CLOEXEC);
   if (fd_ < 0) fail(errno);
   temporary_ = buffer.data();
+  registered_ = enter_temporary(temporary_);
 }
 
 WholeFile::~WholeFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!placed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+  leave_temporary(registered_);
+}
+
+void WholeFile::judge_name() const {
+  const std::optional<FileIdentity> named = identity_of(path_);
+  for (const GuardedFile& guarded : guarded_)
+    if (named && identity_of(guarded.path) == named)
+      throw FileFault(path_ + " kann nicht geschrieben werden: das ist " + guarded.path + ", " +
+                          guarded.what + "; nichts wurde geändert",
+                      EEXIST);
+  struct stat st {};
+  if (existing_ == Existing::Replace && ::lstat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    throw FileFault(path_ + " kann nicht geschrieben werden: es ist " + kind_of(st.st_mode) +
+                        "; ersetzt wird nur eine normale Datei",
+                    S_ISDIR(st.st_mode) ? EISDIR : EEXIST);
 }
 
 void WholeFile::fail(int error) const {
@@ -95,6 +247,13 @@ void WholeFile::taken() const {
 }
 
 void WholeFile::place(mode_t mode) {
+  // The name is judged again at the last moment: the file there may have changed while the
+  // temporary was written.
+  if (output_) judge_name();
+  struct stat replaced {};
+  if (existing_ == Existing::Replace && ::lstat(path_.c_str(), &replaced) == 0 &&
+      S_ISREG(replaced.st_mode))
+    mode = take_over(fd_, replaced);
   if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) fail(errno);
   if (existing_ == Existing::Replace) {
     if (::rename(temporary_.c_str(), path_.c_str()) != 0) fail(errno);
@@ -114,6 +273,7 @@ void WholeFile::place(mode_t mode) {
     if (error != 0) fail(error);
   }
   placed_ = true;
+  leave_temporary(std::exchange(registered_, -1));
   if (!sync_directory(directory_of(path_))) fail(errno);
 }
 
@@ -121,6 +281,20 @@ mode_t WholeFile::new_file_mode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
+}
+
+void remove_temporaries_on_signals() {
+  struct sigaction action {};
+  action.sa_handler = remove_live_temporaries;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
+  action.sa_flags = SA_RESETHAND;
+  for (const int signal : kEndingSignals) {
+    struct sigaction before {};
+    // nohup's SIGHUP, a background job's SIGINT: ignored, they stay so.
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
 }
 
 }  // namespace velmor

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/store.h"
 
@@ -16,18 +17,36 @@ struct FileFault : StoreError {
   int error;
 };
 
+/// A file a name given for an output must never lead to, and what it is, for the line
+/// that refuses the name ("das Journal der Datenbank").
+struct GuardedFile {
+  std::string path, what;
+};
+
+/// The database at path and the files SQLite keeps beside it (its journal, WAL and shared
+/// memory), under the names SQLite gives them.
+std::vector<GuardedFile> database_files(const std::string& path);
+
 /// A file written whole under a temporary name in the directory of its path, and given
 /// the path as its name only once it is complete and on the disk: an interrupted writer
 /// never leaves half a file under the name, and a file already there stays as it was
-/// until the new one has taken its place. A temporary never placed goes with the object.
+/// until the new one has taken its place. A temporary never placed goes with the object,
+/// or with the program when a signal ends it (remove_temporaries_on_signals).
 class WholeFile {
  public:
   /// What a file that has the name already makes of the new one: it takes that file's
-  /// place, or is refused, or takes the first free name of path-2, path-3 … instead.
+  /// place, with its permissions and, where the program may give them, its owner and
+  /// group; or is refused; or takes the first free name of path-2, path-3 … instead.
   enum class Existing { Replace, Refuse, NextFree };
   /// Makes the temporary (mkstemp beside path); FileFault when it cannot, or when a file
   /// has the name already and `existing` refuses to take its place.
   WholeFile(std::string path, Existing existing);
+  /// The same for a name the user gave for an output. It is refused, when the temporary
+  /// is made and again before it takes the name, where it is one of the `guarded` files,
+  /// however it is spelt (the files compared; for a name no file has yet, the directory and
+  /// the name), and with Replace where a file there is not a regular file: a device, a
+  /// FIFO, a directory, a symbolic link to anything or to nothing.
+  WholeFile(std::string path, Existing existing, std::vector<GuardedFile> guarded);
   ~WholeFile();
   WholeFile(const WholeFile&) = delete;
   WholeFile& operator=(const WholeFile&) = delete;
@@ -53,13 +72,23 @@ class WholeFile {
   static mode_t new_file_mode();
 
  private:
+  void make_temporary();
+  void judge_name() const;
   [[noreturn]] void fail(int error) const;
   [[noreturn]] void taken() const;
 
   std::string path_, temporary_;
   Existing existing_;
+  bool output_ = false;  ///< a name the user gave, judged by judge_name
+  std::vector<GuardedFile> guarded_;
   int fd_ = -1;
+  int registered_ = -1;  ///< its place among the temporaries a signal removes
   bool placed_ = false;
 };
+
+/// Makes SIGINT, SIGTERM and SIGHUP remove every temporary of a WholeFile not yet placed
+/// before they end the program as they would have; a signal ignored when the program
+/// started stays ignored.
+void remove_temporaries_on_signals();
 
 }  // namespace velmor

@@ -28,10 +28,12 @@ struct ConverterRun {
 };
 
 /// Runs the program with the input bytes on standard input and standard output into a
-/// file, as velmor does; `environment` is added to the test's own.
+/// file, as velmor does; `environment` is added to the test's own. It works in the test's
+/// directory with `in_dir`, else where the test does.
 inline ConverterRun run_converter(const TempDir& dir, const std::vector<std::string>& arguments,
                                   const std::string& input,
-                                  const std::vector<std::string>& environment = {}) {
+                                  const std::vector<std::string>& environment = {},
+                                  bool in_dir = false) {
   const std::string in = dir.file("run.in"), out = dir.file("run.out"), err = dir.file("run.err");
   write_file(in, input);
   posix_spawn_file_actions_t files;
@@ -39,6 +41,7 @@ inline ConverterRun run_converter(const TempDir& dir, const std::vector<std::str
   posix_spawn_file_actions_addopen(&files, 0, in.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in_dir) posix_spawn_file_actions_addchdir_np(&files, dir.path.c_str());
   std::vector<std::string> words{VELMOR_PDF_BINARY};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
