@@ -22,7 +22,7 @@ struct CodeReason {
 constexpr CodeReason kReasons[] = {
     {SQLITE_IOERR_NOMEM, "zu wenig Arbeitsspeicher", 0},
     {SQLITE_READONLY_DBMOVED, "die Datei wurde verschoben oder gelöscht", 0},
-    {SQLITE_READONLY_DIRECTORY, "keine Schreibrechte im Verzeichnis", 0},
+    {SQLITE_READONLY_DIRECTORY, "das Verzeichnis ist schreibgeschützt", 0},
     {SQLITE_FULL, nullptr, ENOSPC},
     {SQLITE_IOERR, nullptr, EIO},
     {SQLITE_CANTOPEN, "die Datei lässt sich nicht öffnen", 0},

@@ -36,7 +36,7 @@ TEST(SqliteReason, EachCodeAUserMeetsHasAGermanReason) {
       // SQLite keeps the errno of an open or an input/output only: any other is left over.
       {"read-only", SQLITE_READONLY, EACCES, "die Datei ist schreibgeschützt"},
       {"read-only for its directory", SQLITE_READONLY_DIRECTORY, ENOENT,
-       "keine Schreibrechte im Verzeichnis"},
+       "das Verzeichnis ist schreibgeschützt"},
       {"moved away", SQLITE_READONLY_DBMOVED, 0, "die Datei wurde verschoben oder gelöscht"},
       {"no permission", SQLITE_PERM, 0, "keine Schreibrechte"},
       {"larger than the file system takes", SQLITE_NOLFS, 0, errno_reason(EFBIG)},
