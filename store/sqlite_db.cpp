@@ -180,7 +180,7 @@ SharedFileLock::SharedFileLock(const std::string& path) {
     std::memset(static_cast<void*>(file_), 0, static_cast<std::size_t>(vfs->szOsFile));
     int opened = 0;
     rc = vfs->xOpen(vfs, name_, file_, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &opened);
-    if (rc != SQLITE_OK) system_error = errno;  // of the open SQLite's file layer made
+    if (rc != SQLITE_OK) system_error = errno;  // the open's, made by the file layer
   }
   if (rc == SQLITE_OK) return;
   release();  // the methods are set where the file needs closing even after a failure

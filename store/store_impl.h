@@ -91,7 +91,7 @@ struct Store::Impl {
   /// program keeps the file locked, or a write of it fails on the storage, op runs again
   /// as long as the prompt says so. Inside a transaction op runs once: the outermost
   /// transaction is what is repeated, since SQLite wants a transaction rolled back after
-  /// a busy statement, and after a failed write it has rolled it back itself.
+  /// a busy statement or a failed write.
   template <class Op>
   decltype(auto) attempt(Op&& op) {
     if (transaction_depth > 0) return op();
