@@ -8,6 +8,7 @@
 #include "masterdata/masks.h"
 #include "text/cp437.h"
 #include "text/formats.h"
+#include "ui/busy_file.h"
 #include "ui/palette.h"
 
 namespace velmor {
@@ -55,7 +56,8 @@ class EmployeeMask {
   FormStep leave_field(const Leaving& l);
   void enter_in_last_field();
   void confirm_shown_row();
-  /// Insert or update; a name already stored is refused. True when it was stored.
+  /// Insert, update or delete; a name already stored is refused. True when it was
+  /// stored; given up on the question, the fields stay as they were typed.
   template <class Write>
   bool write_row(Write write);
   void start_new();
@@ -152,8 +154,7 @@ bool EmployeeMask::leave(int n, bool checked) {
 template <class Write>
 bool EmployeeMask::write_row(Write write) {
   try {
-    write();
-    return true;
+    return saved_unless_given_up(write);
   } catch (const DuplicateKey&) {
     app_.win.show_message("Name bereits angelegt");
     current_ = 1;
@@ -186,7 +187,7 @@ void EmployeeMask::confirm_shown_row() {
       app_.rec.an = ANRecord{};
       return;
     case 2:
-      store_.delete_row(Table::AN);
+      if (!write_row([&] { store_.delete_row(Table::AN); })) return;
       start_new();
       return;
     default:

@@ -8,6 +8,7 @@
 #include "masterdata/masks.h"
 #include "text/cp437.h"
 #include "text/formats.h"
+#include "ui/busy_file.h"
 #include "ui/employer_line.h"
 #include "ui/palette.h"
 
@@ -93,10 +94,13 @@ FormStep leave(App& app, Texts& texts, const Leaving& l) {
     return FormStep::enter(l.from);
   }
   if (!l.key.is(key::Enter) || l.from != kFieldCount) return FormStep::enter(l.to);
-  app.store.move_first(Table::AG);
-  app.store.retrieve_row(app.rec.ag);
-  take_texts(app, texts);
-  app.store.update_row(app.rec.ag);
+  if (!saved_unless_given_up([&] {
+        app.store.move_first(Table::AG);
+        app.store.retrieve_row(app.rec.ag);
+        take_texts(app, texts);
+        app.store.update_row(app.rec.ag);
+      }))
+    return FormStep::enter(l.from);
   close(app);
   return FormStep::close();
 }

@@ -9,6 +9,7 @@
 #include "masterdata/masks.h"
 #include "text/cp437.h"
 #include "text/formats.h"
+#include "ui/busy_file.h"
 #include "ui/palette.h"
 
 namespace velmor {
@@ -169,7 +170,7 @@ FormStep leave(App& app, Texts& texts, const Leaving& l) {
     return FormStep::enter(failed->larger);
   }
   if (!l.key.is(key::Enter) || l.from != kFieldCount) return FormStep::enter(l.to);
-  store_row(app, texts);
+  if (!saved_unless_given_up([&] { store_row(app, texts); })) return FormStep::enter(l.from);
   app.win.win_close(1);
   return FormStep::close();
 }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "store/file_checks.h"
+#include "store/sqlite_reasons.h"
 
 namespace velmor {
 
@@ -31,16 +31,43 @@ std::string statement_summary(std::string_view sql) {
   return std::string(sql.substr(0, 60));
 }
 
-}  // namespace
+/// The errno behind the connection's last failure: the one SQLite kept for it, else the
+/// database file's own last one, for SQLite loses the first when a rollback follows the
+/// failed write.
+int system_error_of(sqlite3* db) {
+  int error = sqlite3_system_errno(db);
+  if (error == 0) sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &error);
+  return error;
+}
 
-void throw_sqlite_error(sqlite3* db, int rc, std::string_view doing) {
+/// What a failure says: velmor's reason for it, or what SQLite said of the statement.
+std::string failure_message(int code, int system_error, std::string_view doing,
+                            std::string_view said) {
+  if (std::optional<std::string> reason = sqlite_reason(code, system_error)) return *reason;
   std::string message = statement_summary(doing);
   message += ": ";
-  message += db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  return message += said;
+}
+
+}  // namespace
+
+bool SqliteFailure::storage_fault() const {
+  return velmor::storage_fault(code);
+}
+
+void throw_sqlite_error(sqlite3* db, int rc, std::string_view doing) {
   const int extended = db != nullptr ? sqlite3_extended_errcode(db) : rc;
+  const int system_error = db != nullptr ? system_error_of(db) : 0;
+  const std::string message = failure_message(
+      extended, system_error, doing, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
   if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY)
     throw DuplicateKey(message);
-  throw SqliteFailure(message, extended);
+  throw SqliteFailure(message, extended, system_error);
+}
+
+void throw_failure(const ExecResult& failed, std::string_view doing) {
+  throw SqliteFailure(failure_message(failed.code, failed.system_error, doing, failed.message),
+                      failed.code, failed.system_error);
 }
 
 Query& Query::bind(int i, std::int64_t v) {
@@ -129,7 +156,11 @@ void Database::exec(const char* sql) {
 ExecResult Database::try_exec(const char* sql) {
   char* error = nullptr;
   const int rc = sqlite3_exec(db_.get(), sql, nullptr, nullptr, &error);
-  ExecResult result{rc, rc == SQLITE_OK ? "" : error != nullptr ? error : sqlite3_errstr(rc)};
+  ExecResult result{rc, 0, ""};
+  if (rc != SQLITE_OK) {
+    result.system_error = system_error_of(db_.get());
+    result.message = error != nullptr ? error : sqlite3_errstr(rc);
+  }
   sqlite3_free(error);
   return result;
 }
@@ -144,14 +175,17 @@ SharedFileLock::SharedFileLock(const std::string& path) {
     file_ = static_cast<sqlite3_file*>(sqlite3_malloc(vfs->szOsFile));
     if (name_ == nullptr || file_ == nullptr) rc = SQLITE_NOMEM;
   }
+  int system_error = 0;
   if (rc == SQLITE_OK) {
     std::memset(static_cast<void*>(file_), 0, static_cast<std::size_t>(vfs->szOsFile));
     int opened = 0;
     rc = vfs->xOpen(vfs, name_, file_, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &opened);
+    if (rc != SQLITE_OK) system_error = errno;  // the open's, made by the file layer
   }
   if (rc == SQLITE_OK) return;
   release();  // the methods are set where the file needs closing even after a failure
-  throw SqliteFailure(sqlite3_errstr(rc), rc);
+  throw SqliteFailure(sqlite_reason(rc, system_error).value_or(sqlite3_errstr(rc)), rc,
+                      system_error);
 }
 
 SharedFileLock::~SharedFileLock() {
@@ -191,8 +225,12 @@ Database Database::open(const std::string& filename, int flags) {
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(filename.c_str(), &raw, flags | SQLITE_OPEN_EXRESCODE, nullptr);
   DbHandle db(raw);
-  if (rc != SQLITE_OK)
-    throw SqliteFailure(raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc), rc);
+  if (rc != SQLITE_OK) {
+    const int system_error = raw != nullptr ? sqlite3_system_errno(raw) : 0;
+    throw SqliteFailure(sqlite_reason(rc, system_error)
+                            .value_or(raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)),
+                        rc, system_error);
+  }
   return Database(std::move(db));
 }
 
@@ -239,25 +277,16 @@ void Database::copy_to(const std::string& path) {
   const int stepped = sqlite3_backup_step(backup, -1);
   const int rc = sqlite3_backup_finish(backup);
   // Finish records a failure of the copy's file on the copy's connection.
-  if (rc != SQLITE_OK) {
-    int error = 0;
-    sqlite3_file_control(copy.db_.get(), "main", SQLITE_FCNTL_LAST_ERRNO, &error);
-    throw SqliteFailure(std::string("backup: ") + sqlite3_errmsg(copy.db_.get()),
-                        sqlite3_extended_errcode(copy.db_.get()), error);
-  }
+  if (rc != SQLITE_OK) throw_sqlite_error(copy.db_.get(), rc, "backup");
   if (stepped != SQLITE_DONE) throw_sqlite_error(nullptr, stepped, "backup");
   // The new file's name is durable only once its directory is.
   const std::filesystem::path directory = std::filesystem::path(path).parent_path();
   const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 || ::fsync(fd) != 0) {
-    const int error = errno;
-    if (fd >= 0) ::close(fd);
-    throw SqliteFailure(
-        "das Verzeichnis von " + path +
-            " kann nicht auf den Datenträger geschrieben werden: " + errno_reason(error),
-        SQLITE_IOERR, error);
-  }
-  ::close(fd);
+  const int error = fd < 0 || ::fsync(fd) != 0 ? errno : 0;
+  if (fd >= 0) ::close(fd);
+  if (error != 0)
+    throw SqliteFailure(*sqlite_reason(SQLITE_IOERR_DIR_FSYNC, error), SQLITE_IOERR_DIR_FSYNC,
+                        error);
 }
 
 }  // namespace velmor

@@ -15,16 +15,18 @@ namespace velmor {
 
 // A thin RAII layer over the sqlite3 C API for the table store.
 
-/// A failed SQLite call that is no duplicate key, with SQLite's extended result code.
+/// A failed SQLite call that is no duplicate key, with SQLite's extended result code and
+/// the errno behind it (0 when unknown). The message is sqlite_reason's German reason
+/// where there is one, else the statement and what SQLite said of it.
 struct SqliteFailure : StoreError {
   SqliteFailure(const std::string& message, int code, int system_error = 0)
       : StoreError(message), code(code), system_error(system_error) {}
   /// Another connection held a lock the call needed, past the busy wait. (SQLITE_LOCKED
   /// is a conflict inside this connection, which no waiting for another program mends.)
   bool busy() const { return (code & 0xFF) == SQLITE_BUSY; }
+  /// A full disk, a size limit, an input/output error...: see storage_fault.
+  bool storage_fault() const;
   int code;
-  /// The errno behind a file that could not be written or synced, where SQLite kept it
-  /// (Database::copy_to); 0 where none is known.
   int system_error;
 };
 
@@ -112,10 +114,14 @@ class SharedFileLock {
 
 /// What a statement run by Database::try_exec came to.
 struct ExecResult {
-  int code;             ///< SQLite's (extended) result code
-  std::string message;  ///< SQLite's message when it failed
+  int code;              ///< SQLite's (extended) result code
+  int system_error = 0;  ///< the errno behind a failure, 0 when unknown
+  std::string message;   ///< SQLite's message when it failed
   bool ok() const { return code == SQLITE_OK; }
 };
+
+/// The SqliteFailure of a statement that try_exec ran and that failed.
+[[noreturn]] void throw_failure(const ExecResult& failed, std::string_view doing);
 
 /// A database connection with its prepared statements, each prepared once per SQL text.
 class Database {

@@ -523,8 +523,8 @@ void Store::in_transaction(const std::function<void()>& fn) {
   });
 }
 
-void Store::set_busy_prompt(std::function<bool()> try_again) {
-  impl_->busy_prompt = std::move(try_again);
+void Store::set_retry_prompt(std::function<bool(const Holdup&)> try_again) {
+  impl_->retry_prompt = std::move(try_again);
 }
 
 void Store::set_busy_wait(std::chrono::milliseconds wait) {
@@ -532,7 +532,10 @@ void Store::set_busy_wait(std::chrono::milliseconds wait) {
 }
 
 void Store::Impl::change(const std::function<void()>& write) {
-  attempt([&] { transaction(LockAtStart::Write, write); });
+  attempt([&] {
+    writing = true;  // also for a change inside a transaction, which attempt runs once
+    transaction(LockAtStart::Write, write);
+  });
 }
 
 void Store::Impl::transaction(LockAtStart lock_at_start, const std::function<void()>& fn) {
@@ -589,7 +592,7 @@ void Store::Impl::transaction(LockAtStart lock_at_start, const std::function<voi
     if (outermost && db.in_transaction()) db.try_exec("ROLLBACK");
     --transaction_depth;
     restore();
-    throw SqliteFailure("commit: " + end.message, end.code);
+    throw_failure(end, "commit");
   }
   --transaction_depth;
 }

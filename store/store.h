@@ -43,10 +43,19 @@ struct NoCurrentRow : StoreError {
 struct DuplicateKey : StoreError {
   using StoreError::StoreError;
 };
-/// Another program kept the file locked past the wait, and the operation was given up:
-/// none of its writes stayed, and the positions are those before it.
-struct StoreBusy : StoreError {
+/// An operation given up on what kept it from being done (see set_retry_prompt): none of
+/// its writes stayed, and the positions are those before it.
+struct StoreGivenUp : StoreError {
   using StoreError::StoreError;
+};
+/// Another program kept the file locked past the wait, and the operation was given up.
+struct StoreBusy : StoreGivenUp {
+  using StoreGivenUp::StoreGivenUp;
+};
+/// A write failed on the storage (a full disk, a size limit, an input/output error), and
+/// the user gave it up rather than try again; the message is the reason.
+struct StoreFaultGivenUp : StoreGivenUp {
+  using StoreGivenUp::StoreGivenUp;
 };
 /// A mask that only reads (a report, an overview) could not read the file for another
 /// reason than a lock; it wrote nothing. Thrown by such a mask, so that the program
@@ -56,6 +65,15 @@ struct StoreReadFailed : StoreError {
 };
 
 enum class Table { AG, AN, KS, Reise };
+
+/// What kept an operation from being done, for the question whether to try it again.
+struct Holdup {
+  enum class Kind {
+    Busy,   ///< another program keeps the file locked past the busy wait
+    Fault,  ///< a write failed on the storage: a full disk, a size limit, an I/O error...
+  } kind = Kind::Busy;
+  std::string reason;  ///< a fault's, short, in German (UTF-8); empty when busy
+};
 
 /// The table store: four tables in one SQLite file, each with a current index
 /// ("" for insertion order) and a current position (a row, before the first or after
@@ -124,14 +142,18 @@ class Store {
   /// joins it. Every write outside a transaction is durable when it returns. The file is
   /// locked for reading from the start, so a transaction that only reads runs fn once;
   /// one that writes runs fn again from its start when the prompt below says so, and
-  /// fn must leave outside the store nothing that running it again would repeat wrongly.
+  /// fn must leave outside the store nothing that running it again would repeat wrongly,
+  /// nor anything that giving it up would leave wrong.
   void in_transaction(const std::function<void()>& fn);
 
-  /// Asked whenever another program keeps the file locked past the busy wait: true
-  /// runs the whole operation (or outermost transaction) again, false gives it up with
-  /// StoreBusy. Without a prompt every such operation is given up. The prompt is asked
-  /// with no transaction open, so the other program can go on meanwhile.
-  void set_busy_prompt(std::function<bool()> try_again);
+  /// Asked whenever another program keeps the file locked past the busy wait, and
+  /// whenever a write (an insert, update, delete, renumbering, or a transaction that
+  /// wrote) fails on the storage: true runs the whole operation (or outermost transaction)
+  /// again, false gives it up with StoreBusy or StoreFaultGivenUp. Without a prompt a
+  /// busy operation is given up and a storage fault passes on as it came. The prompt is
+  /// asked with no transaction open and nothing of the operation written, so the other
+  /// program can go on meanwhile and the user can free space.
+  void set_retry_prompt(std::function<bool(const Holdup&)> try_again);
   /// How long each lock another program holds is waited for before the prompt is
   /// asked; kBusyWait unless changed. Bounded: a lock never freezes the program.
   void set_busy_wait(std::chrono::milliseconds wait);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/sqlite_db.h"
+#include "store/sqlite_reasons.h"
 #include "store/store.h"
 #include "store/store_schema.h"
 
@@ -80,23 +81,35 @@ struct Store::Impl {
   int transaction_depth = 0;
   bool created_file = false;  // open_database made the file
   bool found_empty = false;   // it was there with 0 bytes
-  std::function<bool()> busy_prompt;
+  std::function<bool(const Holdup&)> retry_prompt;
   /// The outermost transaction that failed last held only a read lock then.
   bool write_refused_after_reading = false;
+  /// The operation that attempt runs has begun to write: a storage fault is asked about.
+  bool writing = false;
 
   /// Runs op, an operation that leaves nothing behind when it throws; while another
-  /// program keeps the file locked, op runs again as long as the prompt says so.
-  /// Inside a transaction op runs once: the outermost transaction is what is repeated,
-  /// since SQLite wants a transaction rolled back after a busy statement.
+  /// program keeps the file locked, or a write of it fails on the storage, op runs again
+  /// as long as the prompt says so. Inside a transaction op runs once: the outermost
+  /// transaction is what is repeated, since SQLite wants a transaction rolled back after
+  /// a busy statement or a failed write.
   template <class Op>
   decltype(auto) attempt(Op&& op) {
     if (transaction_depth > 0) return op();
     for (;;) {
+      writing = false;
       try {
         return op();
       } catch (const SqliteFailure& failure) {
-        if (!failure.busy()) throw;
-        if (!busy_prompt || !busy_prompt()) throw StoreBusy(failure.what());
+        if (failure.busy()) {
+          if (!retry_prompt || !retry_prompt({})) throw StoreBusy(failure.what());
+          continue;
+        }
+        // A read that fails is the reading mask's to say; only a save is asked about.
+        if (!writing || !failure.storage_fault() || !retry_prompt) throw;
+        const Holdup fault{
+            Holdup::Kind::Fault,
+            sqlite_reason(failure.code, failure.system_error).value_or(failure.what())};
+        if (!retry_prompt(fault)) throw StoreFaultGivenUp(fault.reason);
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "text/cp437.h"
 #include "text/dates.h"
@@ -9,6 +10,7 @@
 #include "trips/classification.h"
 #include "trips/trip_checks.h"
 #include "trips/trip_fields.h"
+#include "ui/busy_file.h"
 #include "ui/field_editor.h"
 #include "ui/form.h"
 #include "ui/palette.h"
@@ -145,7 +147,8 @@ class ChangeMask {
     const int answer = app_.win.alert_box(4, cp(" Soll Satz gelöscht werden ?"), 8, 12, 11, 40,
                                           cp("Nein"), cp("Ja"), "");
     if (answer == 2) {
-      delete_and_renumber();
+      // Given up on the question, the day stays, and the mask with it as it was typed.
+      if (!saved_unless_given_up([&] { delete_and_renumber(); })) return FormStep::enter(current_);
       app_.win.win_close(kWindow);
       return FormStep::close();
     }
@@ -170,7 +173,8 @@ class ChangeMask {
     // A changed day that meets no tier keeps the kind it had.
     classify_day(rec_, app_.rec.ks, NoRule::KeepKind);
     try {
-      app_.store.update_row(rec_);
+      // Given up on the question, the mask stays as it was typed, for Enter to try again.
+      if (!saved_unless_given_up([&] { app_.store.update_row(rec_); })) return kFields;
     } catch (const DuplicateKey&) {
       app_.win.show_message(cp("Satz-Nr. bereits vorhanden"));
     }
@@ -179,7 +183,11 @@ class ChangeMask {
 
   void delete_and_renumber() {
     Store& store = app_.store;
+    // The record takes the last row only once the transaction has stayed: one given up
+    // leaves it the day the mask shows.
+    std::optional<ReiseRecord> last;
     store.in_transaction([&] {
+      last.reset();
       store.delete_row(Table::Reise);
       store.renumber_trips();
       // Left as a walk that numbered the rows one by one leaves them: the last row in
@@ -189,9 +197,10 @@ class ChangeMask {
         return;
       }
       store.move_last(Table::Reise);
-      store.retrieve_row(rec_);
+      store.retrieve_row(last.emplace());
       store.move_next(Table::Reise);
     });
+    if (last) rec_ = *last;
   }
 
   App& app_;

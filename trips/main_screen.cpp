@@ -139,15 +139,16 @@ bool run_legend_line(App& app, const MainActions& actions, const LegendLine& lin
   return true;
 }
 
-/// Runs a mask or a trip entry key; false when it gave up an operation on the busy file.
-/// Then the mask is left as Esc leaves it, without storing: its windows close and the
-/// main screen stands whole again, with the trip fields as they were typed.
+/// Runs a mask or a trip entry key; false when an operation of it was given up on the
+/// question (a busy file, a save that failed on the storage) and the mask did not stay
+/// for it. Then the mask is left as Esc leaves it, without storing: its windows close and
+/// the main screen stands whole again, with the trip fields as they were typed.
 template <class Run>
-bool run_unless_busy(App& app, Run&& run) {
+bool run_unless_given_up(App& app, Run&& run) {
   try {
     run();
     return true;
-  } catch (const StoreBusy&) {
+  } catch (const StoreGivenUp&) {
     app.win.win_close(0);
     return false;
   }
@@ -183,13 +184,14 @@ void show_employer_line(App& app) {
 
 void run_main_screen(App& app, const MainActions& actions) {
   Console& con = app.con;
-  // The masks run from here, so the question about a busy file is asked as long as
-  // the main screen runs.
-  struct BusyPrompt {
+  // The masks run from here, so the question about a busy file or a failed save is
+  // asked as long as the main screen runs.
+  struct RetryPrompt {
     Store& store;
-    ~BusyPrompt() { store.set_busy_prompt(nullptr); }
-  } busy_prompt{app.store};
-  app.store.set_busy_prompt([&app] { return ask_to_try_again(app.win); });
+    ~RetryPrompt() { store.set_retry_prompt(nullptr); }
+  } retry_prompt{app.store};
+  app.store.set_retry_prompt(
+      [&app](const Holdup& holdup) { return ask_to_try_again(app.win, holdup); });
   set_up(app);
   int current_field = 1;
 
@@ -207,12 +209,14 @@ void run_main_screen(App& app, const MainActions& actions) {
       if (auto k = con.read_key()) {
         if (k->is(key::Esc)) return;
         if (const LegendLine* line = legend_for_key(*k)) {
-          run_unless_busy(app, [&] { run_legend_line(app, actions, *line, current_field, false); });
+          run_unless_given_up(app,
+                              [&] { run_legend_line(app, actions, *line, current_field, false); });
           pass_ends = true;
         } else if (is_trip_entry_key(*k)) {
           bool done = true;
           if (actions.trip_entry_key)
-            done = run_unless_busy(app, [&] { actions.trip_entry_key(app, current_field, *k); });
+            done =
+                run_unless_given_up(app, [&] { actions.trip_entry_key(app, current_field, *k); });
           // After a move the cursor goes to the first column of the current field.
           pass_ends = !done || move_of(kFieldMoves, *k).has_value();
         } else {
@@ -225,7 +229,7 @@ void run_main_screen(App& app, const MainActions& actions) {
       if (m.left && m.col >= kLegendCol1 && m.col <= kLegendCol2) {
         if (const LegendLine* line = legend_at_row(m.row)) {
           bool goes_on = true;
-          run_unless_busy(
+          run_unless_given_up(
               app, [&] { goes_on = run_legend_line(app, actions, *line, current_field, true); });
           if (!goes_on) return;
           con.end_held_press();  // the click acts once

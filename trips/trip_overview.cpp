@@ -179,7 +179,7 @@ class TripList {
         if (takes_number()) {
           const std::string number = field_text(con_, layout_.number);
           if (number_value(number) > 0) {
-            change_trip(app_, number);  // writes: a change given up leaves the overview
+            change_trip(app_, number);  // a read it gives up leaves the overview
             if (!read([&] {
                   store_.set_index(Table::Reise, "DatumIndex");
                   begin_pass();

@@ -208,8 +208,9 @@ TEST(HostileEnvironment, AnEmptyVelmorDatIsANewDatabase) {
 }
 
 // The directory made read-only under the running program: the next save cannot write
-// its journal. The program says so, ends with status 1 and leaves the file as it was.
-TEST(HostileEnvironment, ADirectoryMadeReadOnlyWhileRunningFailsTheSaveWithAMessage) {
+// its journal. The program asks, Abbrechen leaves the day typed and the file as it was,
+// and once the directory may be written again the same Enter stores the day.
+TEST(HostileEnvironment, ADirectoryMadeReadOnlyWhileRunningIsAskedAboutAndTheDayKept) {
   PtySession s(PtySession::Options{.unprivileged = true});
   if (!s.cannot_run_unprivileged().empty()) GTEST_SKIP() << s.cannot_run_unprivileged();
   seed_employee_and_rates(s.file("VELMOR.DAT"));
@@ -220,20 +221,23 @@ TEST(HostileEnvironment, ADirectoryMadeReadOnlyWhileRunningFailsTheSaveWithAMess
 
   s.type("0193\rHans Muster\r5\r0800\r1730\r120\rKöln\rFirma Beispiel\r\r\r");
   ASSERT_TRUE(s.wait_for([&] {
-    return shown_anywhere(s, "Speicherfehler: Daten nicht gespeichert");
+    return shown_anywhere(s, "Speicherfehler: das Verzeichnis ist schreibgeschützt");
   })) << s.dump();
-  s.key(TermKey::Enter);
-  EXPECT_EQ(s.wait_exit(), 1);
-  EXPECT_FALSE(s.mouse_reporting());
-  const std::string shown = all_rows(s);
-  EXPECT_EQ(shown.rfind("velmor: Speicherfehler: INSERT INTO \"ReiseTable\": attempt to write a "
-                        "readonly "
-                        "database",
-                        0),
-            0u)
-      << s.dump();
+  s.key(TermKey::Esc);
+  ASSERT_TRUE(s.wait_for([&] { return on_main_screen(s); })) << s.dump();
+  EXPECT_EQ(s.text_at(20, 18, 4), "Köln");
   EXPECT_EQ(file_bytes(s.file("VELMOR.DAT")), before);
+
+  fs::permissions(s.dir(), fs::perms::all);
+  s.key(TermKey::Enter);
+  ASSERT_TRUE(s.wait_for([&] { return s.text_at(20, 18, 4) == "    "; })) << s.dump();
+  s.key(TermKey::Esc);
+  EXPECT_EQ(s.wait_exit(), 0);
+  EXPECT_FALSE(s.mouse_reporting());
+  EXPECT_EQ(all_rows(s).find("velmor:"), std::string::npos) << s.dump();
   EXPECT_EQ(fuzz::check_invariants(s.file("VELMOR.DAT")), "");
+  EXPECT_EQ(OtherClient(s.file("VELMOR.DAT")).rows("SELECT trim(ZIEL) FROM ReiseTable"),
+            std::vector<std::string>{"Köln"});
 }
 
 // The printer file takes nothing: the message, the menu as it was typed, the database

@@ -227,6 +227,12 @@ void PtySession::start() {
   if (pid_ == 0) {
     if (options_.unprivileged && ::geteuid() == 0 && !become_nobody()) ::_exit(125);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    if (options_.file_size_limit != RLIM_INFINITY) {
+      rlimit limit{};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = options_.file_size_limit;
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(124);
+    }
     ::execve(binary.c_str(), argv.data(), env);
     ::_exit(127);
   }
@@ -296,6 +302,15 @@ void PtySession::resize(int rows, int cols) {
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(cols);
   if (master_ >= 0) ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtySession::lift_file_size_limit() {
+  rlimit limit{};
+  if (::prlimit(pid_, RLIMIT_FSIZE, nullptr, &limit) != 0)
+    throw std::runtime_error(std::string("prlimit: ") + std::strerror(errno));
+  limit.rlim_cur = limit.rlim_max;
+  if (::prlimit(pid_, RLIMIT_FSIZE, &limit, nullptr) != 0)
+    throw std::runtime_error(std::string("prlimit: ") + std::strerror(errno));
 }
 
 void PtySession::signal(int sig) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -110,6 +111,9 @@ class PtySession {
     /// A binary nobody cannot reach (a checkout inside a directory of mode 700) is run
     /// from a copy of its directory that nobody can reach.
     bool unprivileged = false;
+    /// The soft limit on the size of every file the program writes, as `ulimit -S -f`
+    /// sets it; lift_file_size_limit() gives the room back while it runs.
+    rlim_t file_size_limit = RLIM_INFINITY;
   };
 
   PtySession();
@@ -151,6 +155,8 @@ class PtySession {
   /// Resizes the pseudo-terminal (the program gets SIGWINCH) and the emulator.
   void resize(int rows, int cols);
   void signal(int sig);
+  /// Raises the running program's file-size limit to its hard limit, as `prlimit` does.
+  void lift_file_size_limit();
   /// Sends a signal to the terminal's foreground process group, as the terminal's own
   /// keys do (the program when a shell started it, the shell when nothing runs).
   void signal_foreground(int sig);

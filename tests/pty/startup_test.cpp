@@ -243,11 +243,10 @@ TEST(Startup, AStorageErrorWhileRunningIsSaidAndEndsWithStatusOne) {
   })) << s.dump();
   s.key(TermKey::Enter);
   EXPECT_EQ(s.wait_exit(), 1);
-  // The terminal restored, the screen cleared, then one line with SQLite's reason.
+  // The terminal restored, the screen cleared, then one line with the reason in German.
   EXPECT_FALSE(s.mouse_reporting());
   const std::string shown = all_rows(s);
-  EXPECT_EQ(shown.rfind("velmor: Speicherfehler: ", 0), 0u) << s.dump();
-  EXPECT_NE(shown.find("malformed"), std::string::npos) << s.dump();
+  EXPECT_EQ(shown.rfind("velmor: Speicherfehler: die Datei ist beschädigt", 0), 0u) << s.dump();
   EXPECT_EQ(shown.find("│"), std::string::npos) << s.dump();
 }
 

@@ -1,6 +1,7 @@
 // The store while another SQLite client (the sqlite3 shell, a backup) holds a lock on
-// the file: the operation waits, asks the prompt, and either runs again whole or is
-// given up with nothing of it written and every position as it was.
+// the file, or while a write fails on the storage (here a file-size limit): the
+// operation waits or fails, asks the prompt, and either runs again whole or is given up
+// with nothing of it written and every position as it was.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,9 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "store/file_checks.h"
 #include "store/records.h"
+#include "store/sqlite_db.h"
 #include "store/store.h"
 #include "support/busy_file.h"
+#include "support/file_size_limit.h"
 #include "text/dates.h"
 #include "text/formats.h"
 
@@ -20,6 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
+using velmor::testing::FileSizeLimit;
 using velmor::testing::OtherClient;
 using velmor::testing::TempDir;
 
@@ -42,13 +47,16 @@ struct BusyFile {
   std::unique_ptr<Store> store = Store::open_database(path);
   OtherClient other{path};
   int asked = 0;
+  /// What the prompt was asked about, in order.
+  std::vector<Holdup> holdups;
   /// The prompt's answers in order, each of which may first end the other's lock;
   /// past the list the prompt declines.
   std::vector<std::function<bool()>> answers;
 
   BusyFile() {
     store->set_busy_wait(20ms);
-    store->set_busy_prompt([this]() -> bool {
+    store->set_retry_prompt([this](const Holdup& holdup) -> bool {
+      holdups.push_back(holdup);
       ++asked;
       if (asked > static_cast<int>(answers.size())) return false;
       return answers[asked - 1]();
@@ -168,7 +176,7 @@ TEST(StoreBusy, AReadWhileAnotherProgramHoldsTheFileIsGivenUpWithThePositionKept
 
 TEST(StoreBusy, WithoutAPromptABusyFileIsGivenUpAtOnce) {
   BusyFile f;
-  f.store->set_busy_prompt(nullptr);
+  f.store->set_retry_prompt(nullptr);
   f.other.hold_write_lock();
   EXPECT_THROW(f.store->insert_row(trip(50, "940320")), StoreBusy);
   f.other.end();
@@ -241,6 +249,89 @@ TEST(StoreBusy, TryingAgainAfterTheLockIsGoneDoesTheOperationOnce) {
       EXPECT_EQ(f.current_number(), " 30") << c.what;
     }
   }
+}
+
+/// What a write under the file-size limit is asked about and given up with.
+const std::string kFileTooLarge = errno_reason(EFBIG);
+
+TEST(StoreFault, AWriteThatFailsOnTheStorageIsAskedAboutAndGivenUpWithNothingOfIt) {
+  BusyFile f;
+  for (const Operation& op : kWrites) {
+    f.at_second_row();
+    f.holdups.clear();
+    f.asked = 0;
+    {
+      FileSizeLimit limit;
+      try {
+        op.run(*f.store);
+        ADD_FAILURE() << op.what << " was not given up";
+      } catch (const StoreFaultGivenUp& e) {
+        EXPECT_EQ(e.what(), kFileTooLarge) << op.what;
+      }
+    }
+    ASSERT_EQ(f.holdups.size(), 1u) << op.what;
+    EXPECT_EQ(f.holdups[0].kind, Holdup::Kind::Fault) << op.what;
+    EXPECT_EQ(f.holdups[0].reason, kFileTooLarge) << op.what;
+    EXPECT_EQ(f.current_number(), " 20") << op.what;
+    f.store->move_next(Table::Reise);
+    EXPECT_EQ(f.current_number(), " 30") << op.what;
+    EXPECT_EQ(f.stored_trips(), kUnchanged) << op.what;
+  }
+  // The file is whole, and the next write stays alone.
+  f.store->insert_row(trip(50, "940301"));
+  EXPECT_THAT(f.stored_trips(), ElementsAre(" 10:14", " 20:13", " 30:12", " 40:11", " 50:01"));
+  EXPECT_THAT(f.other.rows("PRAGMA integrity_check"), ElementsAre("ok"));
+}
+
+TEST(StoreFault, TryingAgainOnceThereIsRoomDoesTheWriteOnce) {
+  const struct {
+    const char* what;
+    std::function<void(Store&)> run;
+    std::vector<std::string> stored;
+  } cases[] = {
+      {"insert",
+       [](Store& s) { s.insert_row(trip(50, "940320")); },
+       {" 10:14", " 20:13", " 30:12", " 40:11", " 50:20"}},
+      {"delete and renumber",
+       [](Store& s) {
+         s.in_transaction([&] {
+           s.delete_row(Table::Reise);
+           s.renumber_trips();
+         });
+       },
+       {"  1:14", "  2:12", "  3:11"}},
+  };
+  for (const auto& c : cases) {
+    BusyFile f;
+    f.at_second_row();
+    FileSizeLimit limit;
+    // Asked again while there is no room yet; by the second time there is.
+    f.answers = {[] { return true; },
+                 [&] {
+                   limit.lift();
+                   return true;
+                 }};
+    c.run(*f.store);
+    EXPECT_EQ(f.asked, 2) << c.what;
+    EXPECT_EQ(f.stored_trips(), c.stored) << c.what;
+  }
+}
+
+TEST(StoreFault, WithoutAPromptTheFailurePassesOnWithItsReason) {
+  BusyFile f;
+  f.store->set_retry_prompt(nullptr);
+  {
+    FileSizeLimit limit;
+    try {
+      f.store->insert_row(trip(50, "940320"));
+      ADD_FAILURE() << "stored past the limit";
+    } catch (const SqliteFailure& e) {
+      EXPECT_TRUE(e.storage_fault());
+      EXPECT_EQ(e.what(), kFileTooLarge);
+      EXPECT_EQ(e.system_error, EFBIG);
+    }
+  }
+  EXPECT_EQ(f.stored_trips(), kUnchanged);
 }
 
 }  // namespace
