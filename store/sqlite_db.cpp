@@ -5,10 +5,15 @@
 
 #include <cstring>
 #include <filesystem>
+#include <utility>
+
+#include "store/sqlite_vfs.h"
 
 namespace velmor {
 
 namespace {
+
+constexpr char kNoFileLayer[] = "SQLite has no file layer for Unix";
 
 /// A statement as a reader of the message needs it: its kind and table, not every
 /// column (the user sees this line when the program ends on the error).
@@ -132,7 +137,8 @@ ExecResult Database::try_exec(const char* sql) {
 }
 
 SharedFileLock::SharedFileLock(const std::string& path) {
-  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  sqlite3_vfs* vfs = file_layer();
+  if (vfs == nullptr) throw SqliteFailure(kNoFileLayer, SQLITE_ERROR);
   std::string full(static_cast<std::size_t>(vfs->mxPathname) + 1, '\0');
   // A link is followed to its file (SQLITE_OK_SYMLINK), whose locks are the ones to take.
   int rc = vfs->xFullPathname(vfs, path.c_str(), vfs->mxPathname + 1, full.data()) & 0xFF;
@@ -185,12 +191,35 @@ bool initialise_sqlite() {
 }
 
 Database Database::open(const std::string& filename, int flags) {
+  const sqlite3_vfs* layer = file_layer();
+  if (layer == nullptr) throw SqliteFailure(kNoFileLayer, SQLITE_ERROR);
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(filename.c_str(), &raw, flags | SQLITE_OPEN_EXRESCODE, nullptr);
+  const int rc =
+      sqlite3_open_v2(filename.c_str(), &raw, flags | SQLITE_OPEN_EXRESCODE, layer->zName);
   DbHandle db(raw);
   if (rc != SQLITE_OK)
     throw SqliteFailure(raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc), rc);
+  // velmor makes no trigger and no view, and runs nothing a file's schema names: whatever
+  // another program put there stays inert, and the schema cannot be written as data.
+  for (const auto& [option, value] :
+       {std::pair{SQLITE_DBCONFIG_DEFENSIVE, 1}, std::pair{SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+        std::pair{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0}, std::pair{SQLITE_DBCONFIG_ENABLE_VIEW, 0}}) {
+    int set = -1;
+    if (sqlite3_db_config(raw, option, value, &set) != SQLITE_OK || set != value)
+      throw SqliteFailure("SQLite cannot set up its defences", SQLITE_ERROR);
+  }
   return Database(std::move(db));
+}
+
+void Database::read_beyond_written_pages() {
+  // The defences forbid writable_schema, which is what lets SQLite read such a file;
+  // a connection that cannot write has nothing they guard.
+  if (sqlite3_db_readonly(db_.get(), "main") != 1)
+    throw SqliteFailure("only a read-only connection reads beyond the written pages",
+                        SQLITE_MISUSE);
+  int set = -1;
+  sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DEFENSIVE, 0, &set);
+  exec("PRAGMA writable_schema = ON");
 }
 
 void Database::set_busy_wait(std::chrono::milliseconds wait) {
