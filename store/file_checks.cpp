@@ -231,24 +231,24 @@ void judge_values(const std::string& path, Database& db, const SchemaVersions& v
           columns.push_back(&column);
     }
     if (columns.empty()) continue;
-    const std::string name = '"' + table.name + '"';
-    if (table.table == Table::Reise) {
-      auto count = db.query("SELECT count(*) FROM " + name);
-      if (count.step() && count.int64(0) > kMostTripDays)
-        refuse(path, "die Tabelle " + table.name + " hält " + std::to_string(count.int64(0)) +
-                         " Reisetage, velmor führt höchstens " + std::to_string(kMostTripDays) +
-                         kUnchanged);
-    }
     std::string selected;
     for (const ColumnDef* column : columns)
       selected += (selected.empty() ? "\"" : ", \"") + column->name + '"';
-    auto rows = db.query("SELECT " + selected + " FROM " + name + " ORDER BY rowid");
+    // Read in the table's own order, never through an index: a damaged index shows where
+    // the program uses it.
+    auto rows = db.query("SELECT " + selected + " FROM \"" + table.name + "\" ORDER BY rowid");
+    std::int64_t count = 0;
     while (rows.step()) {
+      ++count;
       for (std::size_t i = 0; i < columns.size(); ++i)
         if (auto why = foreign_value(rows.value(static_cast<int>(i)), columns[i]->kind))
           refuse(path, "die Spalte " + columns[i]->name + " der Tabelle " + table.name +
                            " enthält " + *why + kUnchanged);
     }
+    if (table.table == Table::Reise && count > kMostTripDays)
+      refuse(path, "die Tabelle " + table.name + " hält " + std::to_string(count) +
+                       " Reisetage, velmor führt höchstens " + std::to_string(kMostTripDays) +
+                       kUnchanged);
   }
 }
 

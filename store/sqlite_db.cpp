@@ -15,6 +15,13 @@ namespace {
 
 constexpr char kNoFileLayer[] = "SQLite has no file layer for Unix";
 
+/// SQLite's reason for a file it cannot open; the one its own words leave unclear in German.
+std::string open_failure(int rc, const char* message) {
+  if (rc == SQLITE_CANTOPEN_FULLPATH)
+    return "der Name der Datei ist länger als die 512 Bytes, die SQLite nimmt";
+  return message;
+}
+
 /// A statement as a reader of the message needs it: its kind and table, not every
 /// column (the user sees this line when the program ends on the error).
 std::string statement_summary(std::string_view sql) {
@@ -141,8 +148,9 @@ SharedFileLock::SharedFileLock(const std::string& path) {
   if (vfs == nullptr) throw SqliteFailure(kNoFileLayer, SQLITE_ERROR);
   std::string full(static_cast<std::size_t>(vfs->mxPathname) + 1, '\0');
   // A link is followed to its file (SQLITE_OK_SYMLINK), whose locks are the ones to take.
-  int rc = vfs->xFullPathname(vfs, path.c_str(), vfs->mxPathname + 1, full.data()) & 0xFF;
-  if (rc == SQLITE_OK) {
+  int rc = vfs->xFullPathname(vfs, path.c_str(), vfs->mxPathname + 1, full.data());
+  if ((rc & 0xFF) == SQLITE_OK) {
+    rc = SQLITE_OK;
     name_ = const_cast<char*>(sqlite3_create_filename(full.c_str(), "", "", 0, nullptr));
     file_ = static_cast<sqlite3_file*>(sqlite3_malloc(vfs->szOsFile));
     if (name_ == nullptr || file_ == nullptr) rc = SQLITE_NOMEM;
@@ -154,7 +162,7 @@ SharedFileLock::SharedFileLock(const std::string& path) {
   }
   if (rc == SQLITE_OK) return;
   release();  // the methods are set where the file needs closing even after a failure
-  throw SqliteFailure(sqlite3_errstr(rc), rc);
+  throw SqliteFailure(open_failure(rc, sqlite3_errstr(rc)), rc);
 }
 
 SharedFileLock::~SharedFileLock() {
@@ -198,7 +206,8 @@ Database Database::open(const std::string& filename, int flags) {
       sqlite3_open_v2(filename.c_str(), &raw, flags | SQLITE_OPEN_EXRESCODE, layer->zName);
   DbHandle db(raw);
   if (rc != SQLITE_OK)
-    throw SqliteFailure(raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc), rc);
+    throw SqliteFailure(open_failure(rc, raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)),
+                        rc);
   // velmor makes no trigger and no view, and runs nothing a file's schema names: whatever
   // another program put there stays inert, and the schema cannot be written as data.
   for (const auto& [option, value] :

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace velmor {
@@ -57,8 +58,10 @@ int open_file(sqlite3_vfs* layer, sqlite3_filename name, sqlite3_file* file, int
 }
 
 /// The name as it stands, a link at its end followed as SQLite's own layer follows it,
-/// so that the journal lies beside the file the link leads to.
-int name_as_given(const char* path, int size, char* out) {
+/// so that the journal lies beside the file the link leads to; a name in full below the
+/// working directory made relative to it. It must fit SQLite's own layer, which copies a
+/// journal's name into a buffer of its limit.
+int name_as_given(const char* path, int limit, char* out) {
   static constexpr int kMostLinks = 100;  // as SQLite's own layer
   std::string name = path;
   bool linked = false;
@@ -75,7 +78,10 @@ int name_as_given(const char* path, int size, char* out) {
                : name.substr(0, slash + 1) + target;
     linked = true;
   }
-  if (name.size() >= static_cast<std::size_t>(size)) return SQLITE_CANTOPEN;
+  std::error_code error;
+  const std::string here = std::filesystem::current_path(error).string() + '/';
+  if (!error && name.size() > here.size() && name.starts_with(here)) name.erase(0, here.size());
+  if (name.size() > static_cast<std::size_t>(limit)) return SQLITE_CANTOPEN_FULLPATH;
   std::memcpy(out, name.c_str(), name.size() + 1);
   return linked ? SQLITE_OK_SYMLINK : SQLITE_OK;
 }
@@ -84,14 +90,14 @@ int full_pathname(sqlite3_vfs* layer, const char* path, int size, char* out) {
   sqlite3_vfs* below = unix_layer(layer);
   const int rc = below->xFullPathname(below, path, size, out);
   if (rc == SQLITE_OK || rc == SQLITE_OK_SYMLINK) return rc;
-  return name_as_given(path, size, out);
+  return name_as_given(path, size - 1, out);
 }
 
 sqlite3_vfs make_layer(sqlite3_vfs* below) {
   sqlite3_vfs layer{};
   layer.iVersion = 2;
   layer.szOsFile = below->szOsFile;  // the files are SQLite's own
-  layer.mxPathname = PATH_MAX;
+  layer.mxPathname = below->mxPathname;
   layer.zName = "velmor";
   layer.pAppData = below;
   layer.xOpen = open_file;

@@ -9,8 +9,9 @@ namespace velmor {
 // beside a database is opened only when it is the user's own, and one made for a write is
 // always a new file, never a name another user put there first: so no journal planted
 // while velmor runs is rolled back into the file or written through. And a name that
-// SQLite's own layer cannot spell in full (it takes 512 bytes) is given as it stands,
-// relative to the directory velmor works in, which velmor never leaves once it has started.
+// SQLite's own layer cannot spell in full (it takes 512 bytes) is given relative to the
+// directory velmor works in, which velmor never leaves once it has started; one that is
+// still too long fails with SQLITE_CANTOPEN_FULLPATH.
 
 /// Why a journal beside a database must not be used, from what lstat says of it.
 enum class JournalFault {
