@@ -102,10 +102,11 @@ const Reader kReaders[] = {
      }},
 };
 
-/// What each reader says of the file at dir/VELMOR.DAT, "" when it takes it, and that
-/// nothing in the directory changed: a restore's target beside it is velmor's own file.
-void expect_refused_by_every_reader(const std::function<void(const std::string&)>& make,
-                                    const std::string& reason, const std::string& what) {
+/// That every reader refuses the file the same way, with one line naming it and the
+/// reason, and that nothing in the directory changed (a restore's target beside it is
+/// velmor's own file); or, with no reason, that every reader takes it.
+void expect_judged(const std::function<void(const std::string&)>& make, const std::string& reason,
+                   const std::string& what) {
   for (const Reader& reader : kReaders) {
     TempDir dir;
     const std::string path = dir.file("VELMOR.DAT");
@@ -118,6 +119,10 @@ void expect_refused_by_every_reader(const std::function<void(const std::string&)
     } catch (const DatabaseRefused& refused) {
       message = refused.what();
     }
+    if (reason.empty()) {
+      EXPECT_EQ(message, "") << what << ", " << reader.what;
+      continue;
+    }
     EXPECT_THAT(message, HasSubstr(path + " kann nicht ")) << what << ", " << reader.what;
     EXPECT_THAT(message, HasSubstr(reason)) << what << ", " << reader.what;
     EXPECT_THAT(message, HasSubstr("; sie bleibt unverändert.")) << what << ", " << reader.what;
@@ -126,92 +131,104 @@ void expect_refused_by_every_reader(const std::function<void(const std::string&)
   }
 }
 
-TEST(FileJudgement, AFileThatCarriesWhatVelmorNeverMakesIsRefusedByEveryReaderAndStaysAsItWas) {
+/// Velmor's tables as a script declares them: names in its own case and quotes, types of
+/// its own, comments; no index yet.
+std::string script_sql() {
+  std::string sql;
+  for (const TableDef& table : table_defs()) {
+    sql += "CREATE TABLE IF NOT EXISTS [" + table.name + "] /* velmor */ (\n";
+    for (const ColumnDef& column : table.columns)
+      sql += std::string(&column != &table.columns.front() ? "," : "") + "\n  -- " + column.name +
+             "\n  `" + column.name + "` " +
+             (column.kind == ColumnKind::Text ? "VARCHAR ( 30 )" : "BIGINT");
+    sql += "\n);";
+  }
+  return sql + "INSERT INTO reisetable (satznr, name, datum) VALUES ('  1', 'Anna', '940305');";
+}
+
+// Other programs' tables beside velmor's are taken, with whatever they declare, and
+// velmor's tables in a script's spelling.
+TEST(FileJudgement, WhatAFileDeclaresBeyondVelmorsTablesIsRefusedByEveryReaderAndLeftAsItWas) {
   const struct Case {
     const char* what;
-    Declared declared;
-    std::string added;  ///< run after the declarations
-    const char* reason;
+    std::string sql;
+    const char* reason;  ///< "" for a file that is taken
   } cases[] = {
       {"a trigger that empties the trip days when the employer is saved",
-       {},
-       "CREATE TRIGGER t AFTER UPDATE ON AGTable BEGIN DELETE FROM ReiseTable; END;",
+       declared_sql({}) +
+           "CREATE TRIGGER t AFTER UPDATE ON AGTable BEGIN DELETE FROM ReiseTable; END;",
        "(sie enthält den Trigger t)"},
       {"a trigger that zeroes every allowance when a day is saved",
-       {},
-       "CREATE TRIGGER nullen AFTER INSERT ON ReiseTable BEGIN UPDATE ReiseTable SET DM = 0; END;",
+       declared_sql({}) + "CREATE TRIGGER nullen AFTER INSERT ON ReiseTable BEGIN UPDATE "
+                          "ReiseTable SET DM = 0; END;",
        "(sie enthält den Trigger nullen)"},
       {"a trigger on another program's table",
-       {},
-       "CREATE TABLE notizen (text TEXT);"
-       "CREATE TRIGGER n AFTER INSERT ON notizen BEGIN DELETE FROM ReiseTable; END;",
+       declared_sql({}) +
+           "CREATE TABLE notizen (text TEXT);"
+           "CREATE TRIGGER n AFTER INSERT ON notizen BEGIN DELETE FROM ReiseTable; END;",
        "(sie enthält den Trigger n)"},
-      {"a view",
-       {},
-       "CREATE VIEW tage AS SELECT * FROM ReiseTable;",
+      {"a view", declared_sql({}) + "CREATE VIEW tage AS SELECT * FROM ReiseTable;",
        "(sie enthält die Sicht tage)"},
-      {"a CHECK on a column",
-       {.column = "KM", .column_extra = " CHECK (KM >= 0)"},
-       "",
+      {"a CHECK on a column", declared_sql({.column = "KM", .column_extra = " CHECK (KM >= 0)"}),
        "(die Spalte KM der Tabelle ReiseTable ist mit CHECK angelegt)"},
       {"a CHECK on the table",
-       {.table_extra = ", CONSTRAINT positiv CHECK (DM >= 0)"},
-       "",
+       declared_sql({.table_extra = ", CONSTRAINT positiv CHECK (DM >= 0)"}),
        "(die Tabelle ReiseTable ist mit CHECK angelegt)"},
       {"a foreign key on a column",
-       {.column = "NAME", .column_extra = " REFERENCES ANTable (ANNAME) ON DELETE CASCADE"},
-       "",
+       declared_sql(
+           {.column = "NAME", .column_extra = " REFERENCES ANTable (ANNAME) ON DELETE CASCADE"}),
        "(die Spalte NAME der Tabelle ReiseTable ist mit REFERENCES angelegt)"},
       {"a foreign key on the table",
-       {.table_extra = ", FOREIGN KEY (NAME) REFERENCES ANTable (ANNAME)"},
-       "",
+       declared_sql({.table_extra = ", FOREIGN KEY (NAME) REFERENCES ANTable (ANNAME)"}),
        "(die Tabelle ReiseTable ist mit FOREIGN KEY angelegt)"},
-      {"a primary key",
-       {.column = "SATZNR", .column_extra = " PRIMARY KEY"},
-       "",
+      {"a primary key", declared_sql({.column = "SATZNR", .column_extra = " PRIMARY KEY"}),
        "(die Spalte SATZNR der Tabelle ReiseTable ist mit PRIMARY KEY angelegt)"},
-      {"STRICT", {.after = " STRICT"}, "", "(die Tabelle ReiseTable ist mit STRICT angelegt)"},
+      {"STRICT", declared_sql({.after = " STRICT"}),
+       "(die Tabelle ReiseTable ist mit STRICT angelegt)"},
       {"WITHOUT ROWID",
-       {.table_extra = ", PRIMARY KEY (SATZNR)", .after = " WITHOUT ROWID"},
-       "",
+       declared_sql({.table_extra = ", PRIMARY KEY (SATZNR)", .after = " WITHOUT ROWID"}),
        "(die Tabelle ReiseTable ist mit WITHOUT ROWID angelegt)"},
       {"a unique column",
-       {.table = "ANTable", .column = "ANORT", .column_extra = " UNIQUE"},
-       "",
+       declared_sql({.table = "ANTable", .column = "ANORT", .column_extra = " UNIQUE"}),
        "(die Spalte ANORT der Tabelle ANTable ist mit UNIQUE angelegt)"},
-      {"a default",
-       {.column = "DM", .column_extra = " DEFAULT 0"},
-       "",
+      {"a default", declared_sql({.column = "DM", .column_extra = " DEFAULT 0"}),
        "(die Spalte DM der Tabelle ReiseTable ist mit DEFAULT angelegt)"},
-      {"a collation",
-       {.column = "ZIEL", .column_extra = " COLLATE NOCASE"},
-       "",
+      {"a collation", declared_sql({.column = "ZIEL", .column_extra = " COLLATE NOCASE"}),
        "(die Spalte ZIEL der Tabelle ReiseTable ist mit COLLATE angelegt)"},
       {"a column that must not be empty",
-       {.table = "KSTable", .column = "KS35", .column_extra = " NOT NULL DEFAULT 0"},
-       "",
+       declared_sql({.table = "KSTable", .column = "KS35", .column_extra = " NOT NULL DEFAULT 0"}),
        "(die Spalte KS35 der Tabelle KSTable ist mit NOT NULL angelegt)"},
       {"a generated column beside velmor's",
-       {.table_extra = ", ORT TEXT AS (substr(ZIEL, 1, 5))"},
-       "",
+       declared_sql({.table_extra = ", ORT TEXT AS (substr(ZIEL, 1, 5))"}),
        "(die Spalte ORT der Tabelle ReiseTable ist mit AS angelegt)"},
       {"an index velmor does not make",
-       {},
-       "CREATE INDEX ZielIndex ON ReiseTable (ZIEL);",
+       declared_sql({}) + "CREATE INDEX ZielIndex ON ReiseTable (ZIEL);",
        "(sie enthält den Index ZielIndex der Tabelle ReiseTable, den velmor nicht anlegt)"},
+      {"another program's tables beside, with their keys, checks and indexes",
+       declared_sql({}) +
+           "CREATE TABLE notizen (id INTEGER PRIMARY KEY, text TEXT NOT NULL CHECK (text <> ''), "
+           "tag TEXT REFERENCES ReiseTable (SATZNR)) STRICT;"
+           "CREATE INDEX notiz_text ON notizen (text);"
+           "CREATE TABLE stand (k TEXT PRIMARY KEY, v) WITHOUT ROWID;"
+           "INSERT INTO notizen (text) VALUES ('Messe');",
+       ""},
+      {"velmor's tables as a script declares them", script_sql(), ""},
   };
   for (const Case& c : cases) {
-    expect_refused_by_every_reader(
-        [&](const std::string& path) { Sqlite(path).exec(declared_sql(c.declared) + c.added); },
-        std::string("die Datei ist keine Datenbank von velmor ") + c.reason, c.what);
+    expect_judged([&](const std::string& path) { Sqlite(path).exec(c.sql); },
+                  *c.reason != '\0'
+                      ? std::string("die Datei ist keine Datenbank von velmor ") + c.reason
+                      : "",
+                  c.what);
   }
 }
 
+// Values up to the limits are taken, and empty ones, as a script leaves them.
 TEST(FileJudgement, ValuesThatVelmorsSumsCannotHoldAreRefusedByEveryReaderNamingTheColumn) {
   const struct Case {
     const char* what;
     std::string planted;  ///< run on velmor's file, or on its tables declared without types
-    const char* reason;
+    const char* reason;   ///< "" for a file that is taken
     bool without_types = false;
   } cases[] = {
       {"the largest integer as kilometres", "UPDATE ReiseTable SET KM = 9223372036854775807",
@@ -241,9 +258,24 @@ TEST(FileJudgement, ValuesThatVelmorsSumsCannotHoldAreRefusedByEveryReaderNaming
        "INSERT INTO ReiseTable (SATZNR, NAME, DATUM) SELECT printf('%3d', i), 'Tag ' || i, "
        "'940305' FROM n",
        "die Tabelle ReiseTable hält 1000 Reisetage, velmor führt höchstens 999"},
+      {"velmor's own values", "", ""},
+      {"amounts at the limit, empty values of a script's row",
+       "UPDATE ReiseTable SET KM = 99999999999, DM = -99999999999 WHERE SATZNR = '  1';"
+       "UPDATE KSTable SET KMGELD = 32767;"
+       "INSERT INTO ReiseTable (SATZNR, NAME, DATUM) VALUES ('  3', 'Anna Berg', '940307');",
+       ""},
+      {"999 trip days at the limit",
+       "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
+       "INSERT INTO ReiseTable (SATZNR, NAME, DATUM, KM, DM) SELECT printf('%3d', i), "
+       "'Tag ' || i, '940305', 99999999999, 99999999999 FROM n;",
+       ""},
+      {"texts and numbers in columns without a type",
+       "INSERT INTO ReiseTable (SATZNR, NAME, DATUM, VON, KM) VALUES ('  1', 'Anna', '940305', "
+       "'0800', 150)",
+       "", true},
   };
   for (const Case& c : cases) {
-    expect_refused_by_every_reader(
+    expect_judged(
         [&](const std::string& path) {
           if (c.without_types) {
             std::string sql;
@@ -260,58 +292,6 @@ TEST(FileJudgement, ValuesThatVelmorsSumsCannotHoldAreRefusedByEveryReaderNaming
           Sqlite(path).exec(c.planted);
         },
         c.reason, c.what);
-  }
-}
-
-/// Velmor's tables as a script declares them: names in its own case and quotes, types of
-/// its own, comments; no index yet.
-std::string script_sql() {
-  std::string sql;
-  for (const TableDef& table : table_defs()) {
-    sql += "CREATE TABLE IF NOT EXISTS [" + table.name + "] /* velmor */ (\n";
-    for (const ColumnDef& column : table.columns)
-      sql += std::string(&column != &table.columns.front() ? "," : "") + "\n  -- " + column.name +
-             "\n  `" + column.name + "` " +
-             (column.kind == ColumnKind::Text ? "VARCHAR ( 30 )" : "BIGINT");
-    sql += "\n);";
-  }
-  return sql + "INSERT INTO reisetable (satznr, name, datum) VALUES ('  1', 'Anna', '940305');";
-}
-
-// What is taken today stays taken: other programs' tables, with what they declare, beside
-// velmor's; velmor's tables declared by a script, in its spelling; values at the limits.
-TEST(FileJudgement, FilesThatAreVelmorsAreTakenByEveryReader) {
-  const struct Case {
-    const char* what;
-    std::string sql;
-    bool scripts = false;  ///< the tables made by script_sql, not by velmor
-  } cases[] = {
-      {"velmor's file", ""},
-      {"another program's tables beside, with their keys, checks and indexes",
-       "CREATE TABLE notizen (id INTEGER PRIMARY KEY, text TEXT NOT NULL CHECK (text <> ''), "
-       "tag TEXT REFERENCES ReiseTable (SATZNR)) STRICT;"
-       "CREATE INDEX notiz_text ON notizen (text);"
-       "CREATE TABLE stand (k TEXT PRIMARY KEY, v) WITHOUT ROWID;"
-       "INSERT INTO notizen (text) VALUES ('Messe');"},
-      {"amounts at the limit, empty values of a script's row",
-       "UPDATE ReiseTable SET KM = 99999999999, DM = -99999999999 WHERE SATZNR = '  1';"
-       "UPDATE KSTable SET KMGELD = 32767;"
-       "INSERT INTO ReiseTable (SATZNR, NAME, DATUM) VALUES ('  3', 'Anna Berg', '940307');"},
-      {"999 trip days",
-       "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
-       "INSERT INTO ReiseTable (SATZNR, NAME, DATUM, KM, DM) SELECT printf('%3d', i), "
-       "'Tag ' || i, '940305', 99999999999, 99999999999 FROM n;"},
-      {"velmor's tables as a script declares them", script_sql(), true},
-  };
-  for (const Case& c : cases) {
-    for (const Reader& reader : kReaders) {
-      TempDir dir;
-      const std::string path = dir.file("VELMOR.DAT");
-      if (!c.scripts) write_velmors_file(path);
-      Sqlite(path).exec(c.sql);
-      write_velmors_file(dir.file("ZIEL.DAT"));
-      EXPECT_NO_THROW(reader.read(path, dir)) << c.what << ", " << reader.what;
-    }
   }
 }
 
