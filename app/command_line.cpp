@@ -121,6 +121,10 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   for (const OptionsRead::Given& given : read.options) {
     switch (given.option->letter) {
       case 'C':
+        // An empty name is no directory: a script's unset variable, not the current one.
+        if (given.argument.empty())
+          return refused("die Option " + in_quotes("-C") + " verlangt ein Verzeichnis, nicht " +
+                         "den leeren Namen " + in_quotes(""));
         line.directory = given.argument;
         break;
       case 'h':
@@ -192,6 +196,9 @@ std::string enter_directory(const std::string& directory) {
     case EACCES:
     case EPERM:
       reason = "keine Berechtigung";
+      break;
+    case ENAMETOOLONG:
+      reason = "der Name ist zu lang";
       break;
     default:
       reason = std::strerror(error);

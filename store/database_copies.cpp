@@ -127,6 +127,7 @@ void check_reading(Database& db, const std::string& file, const std::string& sho
     if (found != "ok") refuse_damaged(shown);
     judge_schema(shown, db, velmor_schema_versions());
     read_first_rows(db);
+    judge_values(shown, db, velmor_schema_versions());
   });
 }
 
@@ -227,6 +228,7 @@ std::vector<StoredTripDay> read_trip_days(const std::string& path) {
       refuse(path, "die Datei hat die Version " + std::to_string(version) +
                        "; velmor stellt sie bei seinem nächsten Start auf Version " +
                        std::to_string(versions.current) + " um" + kUnchanged);
+    judge_values(path, db, versions);
     std::vector<StoredTripDay> days;
     const TableDef& table = table_def(Table::Reise);
     if (!holds_table(db, table.name)) return days;  // a file velmor has not finished making
@@ -279,7 +281,10 @@ void check_database(const std::string& path) {
 std::string back_up_database(const std::string& path, const std::string& target, bool next_free) {
   struct stat status {};
   Reading source = open_reading(path, path, status);
-  reading(path, path, [&] { judge_schema(path, source.db, velmor_schema_versions()); });
+  reading(path, path, [&] {
+    judge_schema(path, source.db, velmor_schema_versions());
+    judge_values(path, source.db, velmor_schema_versions());
+  });
   WholeFile copy(target, next_free ? WholeFile::Existing::NextFree : WholeFile::Existing::Refuse,
                  database_files(path));
   copy_into(source, copy);

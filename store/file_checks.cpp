@@ -1,15 +1,20 @@
 #include "store/file_checks.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <variant>
 
+#include "store/sqlite_vfs.h"
 #include "store/store_schema.h"
 
 // The judgement of a database file before anything is written to it, shared by the start,
@@ -107,21 +112,33 @@ bool judge_companions(const DatabasePaths& paths) {
                             ": ein anderes Programm schreibt sie im WAL-Modus; sie bleibt mit "
                             "allen Dateien daneben unverändert");
   const std::string journal = paths.beside("-journal");
-  const int fd = ::open(journal.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool hot = false, names_super = false, regular = false;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    regular = true;
-    unsigned char first = 0;
-    hot = ::pread(fd, &first, 1, 0) == 1 && first != 0;
-    names_super = names_super_journal(fd, st.st_size);
+  const int fd = ::open(journal.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno != ELOOP) return false;
+  JournalFault fault = JournalFault::Link;  // O_NOFOLLOW refuses nothing else with ELOOP
+  bool hot = false, names_super = false;
+  if (fd >= 0) {
+    struct stat database {};
+    const uid_t owner = ::stat(paths.given.c_str(), &database) == 0 ? database.st_uid : ::geteuid();
+    fault = ::fstat(fd, &st) == 0 ? journal_fault(st, owner) : JournalFault::NotRegular;
+    if (fault == JournalFault::None) {
+      unsigned char first = 0;
+      hot = ::pread(fd, &first, 1, 0) == 1 && first != 0;
+      names_super = names_super_journal(fd, st.st_size);
+    }
+    ::close(fd);
   }
-  ::close(fd);
-  // SQLite would open a FIFO there and wait for a writer that never comes.
-  if (!regular)
-    refuse(paths.given, "die Journaldatei " + journal +
-                            " ist keine normale Datei; sie und alle anderen Dateien bleiben "
-                            "unverändert");
+  static constexpr const char* kFaults[] = {
+      // by JournalFault
+      "",
+      " ist eine Verknüpfung",
+      // SQLite would open a FIFO there and wait for a writer that never comes.
+      " ist keine normale Datei",
+      // Rolled back, it would write another user's pages into the file.
+      " gehört einem anderen Benutzer",
+  };
+  if (fault != JournalFault::None)
+    refuse(paths.given, "die Journaldatei " + journal + kFaults[static_cast<int>(fault)] +
+                            "; sie und alle anderen Dateien bleiben unverändert");
   if (names_super)
     refuse(paths.given, "die Journaldatei " + journal +
                             " nennt ein Super-Journal mehrerer Datenbanken, wie velmor es nie "
@@ -172,7 +189,7 @@ Database connect(const std::string& path, const std::string& filename, int flags
 }
 
 bool judge_schema(const std::string& path, Database& db, const SchemaVersions& versions) {
-  const SchemaFinding finding = inspect_schema(db, *versions.tables);
+  const SchemaFinding finding = inspect_schema(db, versions);
   // A newer velmor's tables may well differ, and its number says why. A file with no table
   // of ours is another program's, which may count versions of its own.
   const int version = schema_version(db);
@@ -180,10 +197,72 @@ bool judge_schema(const std::string& path, Database& db, const SchemaVersions& v
     refuse(path, "die Datei hat die Version " + std::to_string(version) +
                      " eines neueren velmor, dieses kennt nur bis Version " +
                      std::to_string(versions.current) + kUnchanged);
+  auto not_velmors = [&](const std::string& why) {
+    refuse(path, "die Datei ist keine Datenbank von velmor (" + why + ")" + kUnchanged);
+  };
   if (finding.foreign && (version == versions.current || finding.only_other_tables))
-    refuse(path,
-           "die Datei ist keine Datenbank von velmor (" + *finding.foreign + ")" + kUnchanged);
+    not_velmors(*finding.foreign);
+  if (finding.never_velmors) not_velmors(*finding.never_velmors);
   return finding.incomplete;
+}
+
+namespace {
+
+/// What a column of that kind never holds that the value is, in German, or nothing. An
+/// empty value reads as blanks or 0.
+std::optional<std::string> foreign_value(const SqlValue& value, ColumnKind kind) {
+  const bool text = kind == ColumnKind::Text;
+  if (std::holds_alternative<std::monostate>(value)) return std::nullopt;
+  if (std::holds_alternative<Blob>(value))
+    return std::string("Binärdaten, wo velmor ") + (text ? "einen Text" : "eine Zahl") +
+           " speichert";
+  if (std::holds_alternative<std::string>(value))
+    return text ? std::nullopt
+                : std::optional<std::string>("einen Text, wo velmor eine Zahl speichert");
+  if (text) return "eine Zahl, wo velmor einen Text speichert";
+  if (const double* real = std::get_if<double>(&value)) {
+    char shown[32];
+    const auto end = std::to_chars(shown, shown + sizeof shown, *real).ptr;
+    return "die Kommazahl " + std::string(shown, end) + ", wo velmor ganze Zahlen speichert";
+  }
+  const std::int64_t number = std::get<std::int64_t>(value);
+  if (kind == ColumnKind::Amount && (number > kAmountLimit || number < -kAmountLimit))
+    return "den Wert " + std::to_string(number) + ", mit dem velmor nicht rechnen kann";
+  return std::nullopt;
+}
+
+}  // namespace
+
+void judge_values(const std::string& path, Database& db, const SchemaVersions& versions) {
+  for (const TableDef& table : *versions.tables) {
+    std::vector<const ColumnDef*> columns;  // those the file has; none without the table
+    auto names = db.query("SELECT name FROM pragma_table_info(?1)");
+    names.bind_text(1, table.name);
+    while (names.step()) {
+      for (const ColumnDef& column : table.columns)
+        if (::strcasecmp(column.name.c_str(), std::string(names.text(0)).c_str()) == 0)
+          columns.push_back(&column);
+    }
+    if (columns.empty()) continue;
+    std::string selected;
+    for (const ColumnDef* column : columns)
+      selected += (selected.empty() ? "\"" : ", \"") + column->name + '"';
+    // Read in the table's own order, never through an index: a damaged index shows where
+    // the program uses it.
+    auto rows = db.query("SELECT " + selected + " FROM \"" + table.name + "\" ORDER BY rowid");
+    std::int64_t count = 0;
+    while (rows.step()) {
+      ++count;
+      for (std::size_t i = 0; i < columns.size(); ++i)
+        if (auto why = foreign_value(rows.value(static_cast<int>(i)), columns[i]->kind))
+          refuse(path, "die Spalte " + columns[i]->name + " der Tabelle " + table.name +
+                           " enthält " + *why + kUnchanged);
+    }
+    if (table.table == Table::Reise && count > kMostTripDays)
+      refuse(path, "die Tabelle " + table.name + " hält " + std::to_string(count) +
+                       " Reisetage, velmor führt höchstens " + std::to_string(kMostTripDays) +
+                       kUnchanged);
+  }
 }
 
 bool holds_table(Database& db, const std::string& name) {

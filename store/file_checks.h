@@ -44,8 +44,10 @@ struct DatabasePaths {
   std::string beside(const char* suffix) const { return (linked ? real : given) + suffix; }
 };
 
-/// Refuses the file when a WAL lies beside it, or a journal that is no plain file or names
-/// a super-journal: things SQLite would act on, or hang on, which velmor never makes. True
+/// Refuses the file when a WAL lies beside it, or a journal that is a link, no plain file,
+/// another user's (neither the database file's owner nor the user running velmor) or
+/// names a super-journal: things SQLite would act on, or hang on, which velmor never
+/// makes. True
 /// when a journal holds a transaction to roll back (its first byte is not zero, SQLite's
 /// test); whether it is hot, a writer's lock decides, which only SQLite can tell.
 bool judge_companions(const DatabasePaths& paths);
@@ -65,6 +67,13 @@ Database connect(const std::string& path, const std::string& filename, int flags
 /// only has to be velmor's: its tables are those of its version, judged once its steps have
 /// run.
 bool judge_schema(const std::string& path, Database& db, const SchemaVersions& versions);
+
+/// Refuses a file whose tables of the program hold what velmor cannot use, so that no
+/// sum of them overflows: a value of another kind than its column's (a number in a text
+/// column; a real number, a text or binary data in a number column), an amount beyond
+/// kAmountLimit, more trip days than kMostTripDays. An empty value reads as blanks or 0.
+/// Reads every row, inside the caller's transaction, after judge_schema.
+void judge_values(const std::string& path, Database& db, const SchemaVersions& versions);
 
 /// True when the file has a table of that name (names are case-blind in SQLite).
 bool holds_table(Database& db, const std::string& name);

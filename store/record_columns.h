@@ -22,6 +22,15 @@ enum class ColumnKind {
   Count,   ///< a std::int16_t: INTEGER
 };
 
+/// The most an Amount column holds either way, in ten-thousandths: seven whole digits, more
+/// than any mask writes. The sum of every trip day's amount, even times a 16-bit number
+/// (the mileage money per km), then stays within a Currency.
+inline constexpr std::int64_t kAmountLimit = 99'999'999'999;
+/// The trip days a file holds at most: their record numbers have three digits.
+inline constexpr std::int64_t kMostTripDays = 999;
+static_assert(kAmountLimit * kMostTripDays <=
+              std::numeric_limits<std::int64_t>::max() / std::numeric_limits<std::int16_t>::max());
+
 /// One column of record type R and the member it is stored from.
 template <class R>
 struct Column {

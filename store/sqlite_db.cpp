@@ -6,12 +6,16 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "store/sqlite_reasons.h"
+#include "store/sqlite_vfs.h"
 
 namespace velmor {
 
 namespace {
+
+constexpr char kNoFileLayer[] = "SQLite hat keine Dateischicht für Unix";
 
 /// A statement as a reader of the message needs it: its kind and table, not every
 /// column (the user sees this line when the program ends on the error).
@@ -166,11 +170,13 @@ ExecResult Database::try_exec(const char* sql) {
 }
 
 SharedFileLock::SharedFileLock(const std::string& path) {
-  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  sqlite3_vfs* vfs = file_layer();
+  if (vfs == nullptr) throw SqliteFailure(kNoFileLayer, SQLITE_ERROR);
   std::string full(static_cast<std::size_t>(vfs->mxPathname) + 1, '\0');
   // A link is followed to its file (SQLITE_OK_SYMLINK), whose locks are the ones to take.
-  int rc = vfs->xFullPathname(vfs, path.c_str(), vfs->mxPathname + 1, full.data()) & 0xFF;
-  if (rc == SQLITE_OK) {
+  int rc = vfs->xFullPathname(vfs, path.c_str(), vfs->mxPathname + 1, full.data());
+  if ((rc & 0xFF) == SQLITE_OK) {
+    rc = SQLITE_OK;
     name_ = const_cast<char*>(sqlite3_create_filename(full.c_str(), "", "", 0, nullptr));
     file_ = static_cast<sqlite3_file*>(sqlite3_malloc(vfs->szOsFile));
     if (name_ == nullptr || file_ == nullptr) rc = SQLITE_NOMEM;
@@ -222,14 +228,26 @@ bool initialise_sqlite() {
 }
 
 Database Database::open(const std::string& filename, int flags) {
+  const sqlite3_vfs* layer = file_layer();
+  if (layer == nullptr) throw SqliteFailure(kNoFileLayer, SQLITE_ERROR);
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(filename.c_str(), &raw, flags | SQLITE_OPEN_EXRESCODE, nullptr);
+  const int rc =
+      sqlite3_open_v2(filename.c_str(), &raw, flags | SQLITE_OPEN_EXRESCODE, layer->zName);
   DbHandle db(raw);
   if (rc != SQLITE_OK) {
     const int system_error = raw != nullptr ? sqlite3_system_errno(raw) : 0;
     throw SqliteFailure(sqlite_reason(rc, system_error)
                             .value_or(raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)),
                         rc, system_error);
+  }
+  // velmor makes no trigger and no view, and runs nothing a file's schema names: whatever
+  // another program put there stays inert, and the schema cannot be written as data.
+  for (const auto& [option, value] :
+       {std::pair{SQLITE_DBCONFIG_DEFENSIVE, 1}, std::pair{SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+        std::pair{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0}, std::pair{SQLITE_DBCONFIG_ENABLE_VIEW, 0}}) {
+    int set = -1;
+    if (sqlite3_db_config(raw, option, value, &set) != SQLITE_OK || set != value)
+      throw SqliteFailure("SQLite kann seine Schutzeinstellungen nicht setzen", SQLITE_ERROR);
   }
   return Database(std::move(db));
 }
@@ -245,6 +263,17 @@ Database Database::in_memory(std::string_view bytes) {
                                      SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
   if (rc != SQLITE_OK) throw_sqlite_error(db.db_.get(), rc, "deserialize");
   return db;
+}
+
+void Database::read_beyond_written_pages() {
+  // The defences forbid writable_schema, which is what lets SQLite read such a file;
+  // a connection that cannot write has nothing they guard.
+  if (sqlite3_db_readonly(db_.get(), "main") != 1)
+    throw SqliteFailure("only a read-only connection reads beyond the written pages",
+                        SQLITE_MISUSE);
+  int set = -1;
+  sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DEFENSIVE, 0, &set);
+  exec("PRAGMA writable_schema = ON");
 }
 
 void Database::set_busy_wait(std::chrono::milliseconds wait) {
@@ -268,8 +297,8 @@ void Database::copy_to(const std::string& path) {
     throw SqliteFailure("die Kopie lässt sich nicht zum Schreiben öffnen", SQLITE_READONLY);
   // A new file, which no one reads before it is whole: no journal to roll back into it, or to
   // leave beside it. So every fault of the copy is one of the file's own, whose errno SQLite
-  // keeps.
-  copy.exec("PRAGMA journal_mode = OFF");
+  // keeps. (The defences refuse journal_mode OFF; a journal in memory is none on the disk.)
+  copy.exec("PRAGMA journal_mode = MEMORY");
   copy.exec("PRAGMA synchronous = FULL");  // the copy is on the disk when its commit returns
   sqlite3_backup* backup = sqlite3_backup_init(copy.db_.get(), "main", db_.get(), "main");
   if (backup == nullptr)

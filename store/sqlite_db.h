@@ -127,12 +127,17 @@ struct ExecResult {
 class Database {
  public:
   Database(DbHandle db) : db_(std::move(db)) {}
-  /// Opens filename (a path, or a URI with SQLITE_OPEN_URI) with the extended result codes;
+  /// Opens filename (a path, or a URI with SQLITE_OPEN_URI) through velmor's file layer,
+  /// with the extended result codes and SQLite's defences: no trigger fires, no view is
+  /// read, no function a schema names runs, and the schema is never written as data.
   /// SqliteFailure with SQLite's message alone when it cannot.
   static Database open(const std::string& filename, int flags);
   /// A read-only connection to the database whose file holds `bytes`, held in memory: what
   /// it reads, it reads of those bytes, never of a file.
   static Database in_memory(std::string_view bytes);
+  /// On a read-only connection only: reads a file whose header counts pages that are not
+  /// written yet, as a killed writer leaves it beside its journal.
+  void read_beyond_written_pages();
 
   Query query(const std::string& sql);
   /// Runs SQL without parameters or results (pragmas, transaction control).

@@ -23,6 +23,8 @@ constexpr CodeReason kReasons[] = {
     {SQLITE_IOERR_NOMEM, "zu wenig Arbeitsspeicher", 0},
     {SQLITE_READONLY_DBMOVED, "die Datei wurde verschoben oder gelöscht", 0},
     {SQLITE_READONLY_DIRECTORY, "das Verzeichnis ist schreibgeschützt", 0},
+    {SQLITE_CANTOPEN_FULLPATH, "der Name der Datei ist länger als die 512 Bytes, die SQLite nimmt",
+     0},
     {SQLITE_FULL, nullptr, ENOSPC},
     {SQLITE_IOERR, nullptr, EIO},
     {SQLITE_CANTOPEN, "die Datei lässt sich nicht öffnen", 0},
@@ -49,11 +51,12 @@ const CodeReason* reason_of(int code) {
 std::optional<std::string> sqlite_reason(int code, int system_error) {
   const CodeReason* reason = reason_of(code);
   if (reason == nullptr) return std::nullopt;
-  // SQLite keeps the errno of a failed open or input/output only; with any other code
-  // it is left over from an earlier failure.
+  // An extended code with words of its own says more than its errno. SQLite keeps the
+  // errno of a failed open or input/output only; with any other code it is left over from
+  // an earlier failure.
   const int primary = code & 0xFF;
-  if (system_error != 0 && code != SQLITE_IOERR_NOMEM &&
-      (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN))
+  if (reason->code == code && code != primary && reason->words != nullptr) return reason->words;
+  if (system_error != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN))
     return errno_reason(system_error);
   if (reason->words != nullptr) return reason->words;
   return errno_reason(reason->as_error);

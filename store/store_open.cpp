@@ -74,7 +74,7 @@ void judge_at_first_look(const std::string& path, bool hot_journal,
   Database look =
       connect(path, file_uri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
   try {
-    if (hot_journal) look.exec("PRAGMA writable_schema = ON");
+    if (hot_journal) look.read_beyond_written_pages();
     judge_schema(path, look, versions);
   } catch (const SqliteFailure& failure) {
     refuse_for(path, failure);
@@ -146,6 +146,7 @@ std::unique_ptr<Store> Store::open_database(const std::string& path,
         db.exec("BEGIN");
         incomplete = judge_schema(path, db, versions);
         read_first_rows(db);
+        judge_values(path, db, versions);
         if (const int version = schema_version(db); version < versions.current)
           incomplete = bring_to_version(paths, db, version, versions);
         recorded = db.user_version();

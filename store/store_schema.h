@@ -60,13 +60,18 @@ struct SchemaFinding {
   /// ("die Tabelle ReiseTable hat andere Spalten"; a column whose type would change what
   /// is stored in it; only tables of other names).
   std::optional<std::string> foreign;
+  /// Set when the file holds what velmor never makes, of any version, in German ("sie
+  /// enthält den Trigger t"; a CHECK, a key, a default or a collation on one of the
+  /// program's tables or columns, STRICT or WITHOUT ROWID; another index on one of them).
+  /// A column that a step of the versions adds may be declared as the step declares it.
+  std::optional<std::string> never_velmors;
   bool incomplete = false;  ///< some table or index is missing
   /// True when the file holds tables of its own but none of the program's.
   bool only_other_tables = false;
 };
-/// Reads the schema only, against the tables given; throws StoreError when SQLite cannot
-/// read it.
-SchemaFinding inspect_schema(Database& db, const std::vector<TableDef>& tables);
+/// Reads the schema only, against the tables of the versions; throws StoreError when SQLite
+/// cannot read it.
+SchemaFinding inspect_schema(Database& db, const SchemaVersions& versions);
 
 /// Creates the missing tables and indexes of the current version in one transaction
 /// (nothing stays on failure), and records the version.

@@ -79,6 +79,9 @@ TEST(CommandLine, ARefusedOptionIsNamedInOneLine) {
       {{"--directory"}, "die Option „--directory“ verlangt ein Verzeichnis"},
       {{"--help=yes"}, "die Option „--help“ nimmt kein Argument"},
       {{"--version=2"}, "die Option „--version“ nimmt kein Argument"},
+      {{"-C", ""}, "die Option „-C“ verlangt ein Verzeichnis, nicht den leeren Namen „“"},
+      {{"--directory="}, "die Option „-C“ verlangt ein Verzeichnis, nicht den leeren Namen „“"},
+      {{"-C", "", "export"}, "die Option „-C“ verlangt ein Verzeichnis, nicht den leeren Namen „“"},
   };
   for (const auto& [arguments, fault] : cases) {
     const CommandLine line = parse_command_line(arguments);

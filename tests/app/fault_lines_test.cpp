@@ -30,6 +30,11 @@ TEST(FaultLines, EachBeginsWithTheNameOfTheProgramOrOfItsCommand) {
        nothing,
        "velmor: unbekannter Befehl „sichern“\n„velmor --help“ zeigt, wie velmor aufgerufen wird.\n",
        2},
+      {{"-C", "", "export"},
+       nothing,
+       "velmor: die Option „-C“ verlangt ein Verzeichnis, nicht den leeren Namen „“\n"
+       "„velmor --help“ zeigt, wie velmor aufgerufen wird.\n",
+       2},
       {{"-C", "fehlt"},
        nothing,
        "velmor: in das Verzeichnis „fehlt“ kann nicht gewechselt werden: es existiert nicht\n",

@@ -31,8 +31,10 @@ TEST(SqliteReason, EachCodeAUserMeetsHasAGermanReason) {
       {"a journal without permission", SQLITE_CANTOPEN, EACCES, "keine Schreibrechte"},
       {"a journal in a directory that is gone", SQLITE_CANTOPEN, ENOENT,
        "das Verzeichnis gibt es nicht"},
-      {"a file that cannot be opened, of no errno", SQLITE_CANTOPEN_FULLPATH, 0,
+      {"a file that cannot be opened, of no errno", SQLITE_CANTOPEN, 0,
        "die Datei lässt sich nicht öffnen"},
+      {"a name longer than SQLite takes", SQLITE_CANTOPEN_FULLPATH, ENAMETOOLONG,
+       "der Name der Datei ist länger als die 512 Bytes, die SQLite nimmt"},
       // SQLite keeps the errno of an open or an input/output only: any other is left over.
       {"read-only", SQLITE_READONLY, EACCES, "die Datei ist schreibgeschützt"},
       {"read-only for its directory", SQLITE_READONLY_DIRECTORY, ENOENT,

@@ -14,10 +14,13 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 
 #include "refusal.h"
+#include "sqlite_client.h"
 #include "store/store.h"
 #include "store/store_schema.h"
+#include "support/as_user.h"
 #include "support/files.h"
 #include "support/hot_journal.h"
 #include "support/test_app.h"
@@ -32,6 +35,7 @@ using velmor::testing::file_bytes;
 using velmor::testing::leave_hot_journal;
 using velmor::testing::refusal;
 using velmor::testing::refusal_as_unprivileged;
+using velmor::testing::Sqlite;
 using velmor::testing::TempDir;
 using velmor::testing::write_file;
 
@@ -344,6 +348,212 @@ TEST(StoreOpen, ALinkToNothingIsRefusedAndNothingIsMade) {
             link + " kann nicht geöffnet werden: die Verknüpfung führt zu keiner Datei.");
   EXPECT_FALSE(fs::exists(dir.file("reisen.db")));
   EXPECT_TRUE(fs::is_symlink(link));
+}
+
+/// The hot journal a save killed in the middle leaves beside a copy of the database at
+/// path in which the employer is "GEHACKT GmbH": rolled back into another file, it
+/// writes that employer there.
+std::string planted_journal(const std::string& path) {
+  const std::string other = fs::path(path).parent_path() / "anderswo.db";
+  fs::copy_file(path, other);
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+  exec(db, "UPDATE AGTable SET AGNAME = 'GEHACKT GmbH'; BEGIN; UPDATE AGTable SET AGNAME = 'x'");
+  EXPECT_EQ(sqlite3_db_cacheflush(db), SQLITE_OK);
+  const std::string journal = file_bytes(other + "-journal");
+  exec(db, "ROLLBACK");
+  sqlite3_close(db);
+  fs::remove(other);
+  return journal;
+}
+
+/// A directory that everyone may write in, with the sticky bit, as /tmp or a team share.
+struct SharedDirectory {
+  TempDir dir;
+  std::string path = dir.file("VELMOR.DAT");
+  SharedDirectory() { fs::permissions(dir.path, fs::perms::all | fs::perms::sticky_bit); }
+
+  /// Velmor's file of the user running the test (or of nobody), with an employer.
+  void write_database(uid_t owner) {
+    auto store = Store::open_database(path);
+    AGRecord employer;
+    employer.AGNAME = "Muster AG";
+    store->insert_row(employer);
+    store.reset();
+    if (owner != ::geteuid()) {
+      ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
+    }
+  }
+  /// Writes the file as the user uid does, in a process of that user.
+  void plant(uid_t uid, const std::string& name, const std::string& bytes) {
+    const auto done = testing::output_as(uid, [&] {
+      testing::write_file(name, bytes);
+      return std::string("geschrieben");
+    });
+    ASSERT_EQ(done.value_or(""), "geschrieben");
+  }
+  std::string employer() { return Sqlite(path).rows("SELECT rtrim(AGNAME) FROM AGTable").at(0); }
+};
+
+// A journal rolled back writes its pages into the file: only the user's own is, or one of
+// the database file's owner; another user's, a link to a journal of one's own or to
+// nothing leave both files as they are.
+TEST(StoreOpen, AJournalThatIsNotTheUsersOwnIsRefusedAndNeitherFileIsTouched) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as a second user";
+  const uid_t me = ::geteuid();
+  const struct Case {
+    const char* what;
+    uid_t database_owner;
+    std::function<void(SharedDirectory&, const std::string& journal)> plant;
+    const char* reason;  ///< "" when the journal is rolled back
+  } cases[] = {
+      {"planted by another user, made on another database", me,
+       [](SharedDirectory& shared, const std::string& journal) {
+         shared.plant(testing::kNobody, shared.path + "-journal", journal);
+       },
+       "gehört einem anderen Benutzer"},
+      {"a link to a journal of the user's own", me,
+       [](SharedDirectory& shared, const std::string& journal) {
+         write_file(shared.dir.file("journal"), journal);
+         fs::create_symlink("journal", shared.path + "-journal");
+       },
+       "ist eine Verknüpfung"},
+      {"a link to nothing", me,
+       [](SharedDirectory& shared, const std::string&) {
+         fs::create_symlink("nirgends", shared.path + "-journal");
+       },
+       "ist eine Verknüpfung"},
+      {"the user's own", me,
+       [](SharedDirectory& shared, const std::string& journal) {
+         write_file(shared.path + "-journal", journal);
+       },
+       ""},
+      {"of the database file's owner", testing::kNobody,
+       [](SharedDirectory& shared, const std::string& journal) {
+         shared.plant(testing::kNobody, shared.path + "-journal", journal);
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SharedDirectory shared;
+    shared.write_database(c.database_owner);
+    c.plant(shared, planted_journal(shared.path));
+    std::map<std::string, std::string> before;
+    for (const auto& entry : fs::directory_iterator(shared.dir.path))
+      if (!fs::is_symlink(entry.path())) before[entry.path()] = file_bytes(entry.path());
+
+    const std::string message = refusal(shared.path);
+    if (*c.reason == '\0') {
+      EXPECT_EQ(message, "") << c.what;
+      EXPECT_EQ(shared.employer(), "GEHACKT GmbH") << c.what;
+      EXPECT_FALSE(fs::exists(shared.path + "-journal")) << c.what;
+      continue;
+    }
+    EXPECT_EQ(message, shared.path + " kann nicht geöffnet werden: die Journaldatei " +
+                           shared.path + "-journal " + c.reason +
+                           "; sie und alle anderen Dateien bleiben unverändert.")
+        << c.what;
+    for (const auto& [name, bytes] : before) EXPECT_EQ(file_bytes(name), bytes) << c.what;
+    EXPECT_FALSE(fs::exists(shared.dir.file("nirgends"))) << c.what;
+    EXPECT_TRUE(fs::is_symlink(shared.path + "-journal") || fs::exists(shared.path + "-journal"))
+        << c.what;
+  }
+}
+
+// What lies beside the file once velmor runs is judged as at the start: a save neither
+// rolls back another user's journal nor writes through one, nor follows a link, and fails.
+TEST(StoreOpen, AJournalPlantedWhileTheProgramRunsIsNeitherUsedNorFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as a second user";
+  const struct Case {
+    const char* what;
+    std::function<void(SharedDirectory&, const std::string& journal)> plant;
+  } cases[] = {
+      {"another user's hot journal, made on another database",
+       [](SharedDirectory& shared, const std::string& journal) {
+         shared.plant(testing::kNobody, shared.path + "-journal", journal);
+       }},
+      {"another user's empty file",
+       [](SharedDirectory& shared, const std::string&) {
+         shared.plant(testing::kNobody, shared.path + "-journal", "");
+       }},
+      {"a link to another user's file",
+       [](SharedDirectory& shared, const std::string&) {
+         shared.plant(testing::kNobody, shared.dir.file("fremd"), "fremd\n");
+         fs::create_symlink("fremd", shared.path + "-journal");
+       }},
+      {"a link to nothing",
+       [](SharedDirectory& shared, const std::string&) {
+         fs::create_symlink("nirgends", shared.path + "-journal");
+       }},
+  };
+  for (const Case& c : cases) {
+    SharedDirectory shared;
+    shared.write_database(::geteuid());
+    const std::string journal = planted_journal(shared.path);
+    auto store = Store::open_database(shared.path);
+    c.plant(shared, journal);
+    std::map<std::string, std::string> planted;
+    for (const auto& entry : fs::directory_iterator(shared.dir.path))
+      if (!fs::is_symlink(entry.path()) && entry.path() != shared.path)
+        planted[entry.path()] = file_bytes(entry.path());
+
+    EXPECT_THROW(store->insert_row(ANRecord{}), StoreError) << c.what;
+    store.reset();
+    for (const auto& [name, bytes] : planted) EXPECT_EQ(file_bytes(name), bytes) << c.what;
+    EXPECT_FALSE(fs::exists(shared.dir.file("nirgends"))) << c.what;
+    fs::remove(shared.path + "-journal");
+    EXPECT_EQ(shared.employer(), "Muster AG") << c.what;
+    EXPECT_THAT(Sqlite(shared.path).rows("PRAGMA integrity_check"), ::testing::ElementsAre("ok"))
+        << c.what;
+    EXPECT_EQ(Store::open_database(shared.path)->row_count(Table::AN), 0) << c.what;
+  }
+}
+
+// SQLite's own file layer spells a file's name in full in at most 512 bytes; velmor names
+// its file relative to the directory it works in, a link in it followed to its file.
+TEST(StoreOpen, ADirectoryDeeperThanSQLiteSpellsANameIsWorkedIn) {
+  TempDir dir;
+  fs::path deep = dir.path;
+  while (deep.string().size() <= 640) deep /= "ein-verzeichnis-mit-langem-namen";
+  fs::create_directories(deep);
+  // The file, and the journal of a killed save beside it, made where the names are short.
+  const std::string short_path = dir.file("VELMOR.DAT");
+  Store::open_database(short_path)->insert_row(ANRecord{});
+  write_database(short_path, "UPDATE ANTable SET ANNAME = 'vor dem Absturz'");
+  leave_hot_journal(short_path, "DELETE FROM ANTable;");
+  fs::rename(short_path, deep / "reisen.db");
+  fs::rename(short_path + "-journal", deep / "reisen.db-journal");
+  fs::create_symlink("reisen.db", deep / "VELMOR.DAT");
+
+  const fs::path here = fs::current_path();
+  fs::current_path(deep);
+  std::string message = "opened";
+  try {
+    auto store = Store::open_database("VELMOR.DAT");
+    EXPECT_FALSE(fs::exists(deep / "reisen.db-journal"));  // rolled back
+    ANRecord r;
+    store->retrieve_row(r);
+    EXPECT_EQ(r.ANNAME.view(), fixed_width("vor dem Absturz", 25));
+    r.ANNAME = "Anna Berg";
+    store->insert_row(r);
+    EXPECT_EQ(store->row_count(Table::AN), 2);
+    store.reset();
+    // Named in full, as a command may name a copy it is given.
+    EXPECT_EQ(Store::open_database((deep / "VELMOR.DAT").string())->row_count(Table::AN), 2);
+  } catch (const StoreError& e) {
+    message = e.what();
+  }
+  fs::current_path(here);
+  EXPECT_EQ(message, "opened");
+  EXPECT_TRUE(fs::is_symlink(deep / "VELMOR.DAT"));
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(deep)) names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"VELMOR.DAT", "reisen.db"}));
+  // From elsewhere, the name in full is longer than SQLite takes.
+  const std::string long_name = (deep / "VELMOR.DAT").string();
+  EXPECT_EQ(refusal(long_name), long_name +
+                                    " kann nicht geöffnet werden: der Name der Datei ist länger "
+                                    "als die 512 Bytes, die SQLite nimmt.");
 }
 
 }  // namespace
