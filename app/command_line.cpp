@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/subcommands.h"
+#include "text/system_errors.h"
 
 namespace velmor {
 
@@ -201,7 +202,7 @@ std::string enter_directory(const std::string& directory) {
       reason = "der Name ist zu lang";
       break;
     default:
-      reason = std::strerror(error);
+      reason = errno_reason(error);
   }
   return "in das Verzeichnis " + in_quotes(directory) + " kann nicht gewechselt werden: " + reason;
 }

@@ -13,6 +13,7 @@
 #include "app/subcommands.h"
 #include "reports/file_printer.h"
 #include "reports/pdf_converter.h"
+#include "text/system_errors.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ namespace {
 /// as with every program whose output may go to a full disk or a closed pipe.
 int print(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
-  velmor::say("", std::string("Schreibfehler: ") + std::strerror(errno));
+  velmor::say("", "Schreibfehler: " + velmor::errno_reason(errno));
   return velmor::kExitFault;
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "pdf/pdf_document.h"
+#include "text/system_errors.h"
 
 namespace velmor {
 
@@ -33,7 +34,7 @@ std::string reason(int error) {
     case ENOSPC:
       return "kein Platz mehr";
     default:
-      return std::strerror(error);
+      return errno_reason(error);
   }
 }
 

@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstring>
 
+#include "text/system_errors.h"
+
 namespace velmor {
 
 namespace {
@@ -23,7 +25,7 @@ PrinterFault fault(const std::string& path, const char* why) {
 }
 
 PrinterFault fault(const std::string& path) {
-  return fault(path, std::strerror(errno));
+  return fault(path, errno_reason(errno).c_str());
 }
 
 /// The directory a path names its file in, held open, and the file's name in it.

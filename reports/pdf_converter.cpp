@@ -18,6 +18,7 @@
 #include "reports/owned_fd.h"
 #include "store/whole_file.h"
 #include "text/cp437.h"
+#include "text/system_errors.h"
 
 extern char** environ;
 
@@ -48,7 +49,7 @@ PdfFault file_fault(int error) {
     case EDQUOT:
       return fault("der Datenträger ist voll");
     default:
-      return fault(std::strerror(error));
+      return fault(errno_reason(error));
   }
 }
 
@@ -91,9 +92,9 @@ struct Pipe {
 
 Pipe make_pipe() {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) throw fault(std::strerror(errno));
+  if (::pipe2(fds, O_CLOEXEC) != 0) throw fault(errno_reason(errno));
   Pipe p{above_standard(fds[0]), above_standard(fds[1])};
-  if (!p.read || !p.write) throw fault(std::strerror(errno));
+  if (!p.read || !p.write) throw fault(errno_reason(errno));
   return p;
 }
 
@@ -312,7 +313,7 @@ void ConverterPdfWriter::convert(const WholeFile& pdf, std::string_view printer_
   pid_t pid = -1;
   const int spawned =
       ::posix_spawn(&pid, converter_.c_str(), files.get(), attributes.get(), argv, environ);
-  if (spawned != 0) throw fault(std::strerror(spawned));
+  if (spawned != 0) throw fault(errno_reason(spawned));
   // Only the converter holds these ends now: its end closes them, and the waits see it.
   input.read.reset();
   errors.write.reset();

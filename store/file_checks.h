@@ -6,6 +6,7 @@
 #include "store/schema_versions.h"
 #include "store/sqlite_db.h"
 #include "store/store.h"
+#include "text/system_errors.h"
 
 namespace velmor {
 
@@ -24,10 +25,6 @@ inline constexpr char kInUse[] = "die Datei wird bereits von einem anderen velmo
 [[noreturn]] void refuse_damaged(const std::string& path);
 /// Throws DatabaseDamaged, as refuse says it: the file is no SQLite database.
 [[noreturn]] void refuse_no_database(const std::string& path);
-
-/// A reason in German, in the program's words, for an errno of opening, writing, syncing or
-/// renaming a file; a rare one as its number and the system's text.
-std::string errno_reason(int error);
 
 /// Takes the lock that keeps a second velmor away from the file open at fd (an flock,
 /// independent of SQLite's locks); false when another velmor holds it.

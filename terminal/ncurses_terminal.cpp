@@ -25,6 +25,7 @@
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_writer.h"
 #include "text/cp437.h"
+#include "text/system_errors.h"
 
 // curses last: it defines macros with common names.
 #include <curses.h>
@@ -241,7 +242,7 @@ NcursesTerminal::Impl::Impl() {
 
   int fds[2];
   if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0)
-    throw TerminalUnavailable(std::string("Terminal nicht nutzbar: ") + std::strerror(errno));
+    throw TerminalUnavailable("Terminal nicht nutzbar: " + errno_reason(errno));
   wake_read = fds[0];
   wake_write = fds[1];
   // Ours before curses starts, so that curses installs no handlers of its own for them.

@@ -16,6 +16,7 @@
 #include "copies_fixture.h"
 #include "store/database_copies.h"
 #include "support/as_user.h"
+#include "support/device_nodes.h"
 #include "support/files.h"
 #include "support/run_velmor.h"
 
@@ -416,7 +417,7 @@ TEST(SubcommandUsage, EachCommandHasItsHelpAndVelmorsHelpNamesThem) {
     EXPECT_EQ(own.status, 0);
     EXPECT_TRUE(own.out.starts_with(std::string("Aufruf: velmor [-C VERZEICHNIS] ") + command))
         << own.out;
-    EXPECT_EQ(run_velmor(dir.path, {command, "--help"}, "/dev/full").status, 1);
+    EXPECT_EQ(run_velmor(dir.path, {command, "--help"}, full_device()).status, 1);
   }
   const Finished help_export = run_velmor(dir.path, {"export", "-h"});
   for (const char* told : {"00 bis 69 ist 20JJ, 70 bis 99 ist 19JJ", "Apostroph"})

@@ -7,6 +7,7 @@
 
 #include "app/export_command.h"
 #include "store/database_copies.h"
+#include "support/device_nodes.h"
 #include "support/export_fixture.h"
 #include "support/files.h"
 #include "support/joined.h"
@@ -334,7 +335,7 @@ TEST_F(ExportFixture, StandardOutputIsTheDefaultAndAFailedWriteIsAFault) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, csv({"--name", "Bernd Kurz"}));
 
-  const Finished full = run_velmor(dir.path, {"export"}, "/dev/full");
+  const Finished full = run_velmor(dir.path, {"export"}, full_device());
   EXPECT_EQ(full.status, 1);
   EXPECT_TRUE(full.err.starts_with("velmor export: Schreibfehler: ")) << full.err;
   EXPECT_EQ(std::count(full.err.begin(), full.err.end(), '\n'), 1) << full.err;

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "support/device_nodes.h"
 #include "support/files.h"
 #include "support/run_velmor.h"
 #include "support/test_app.h"
@@ -40,7 +41,11 @@ TEST(FaultLines, EachBeginsWithTheNameOfTheProgramOrOfItsCommand) {
        "velmor: in das Verzeichnis „fehlt“ kann nicht gewechselt werden: es existiert nicht\n",
        1},
       {{}, nothing, "velmor: velmor braucht ein Terminal als Ein- und Ausgabe\n", 1},
-      {{"--version"}, nothing, "velmor: Schreibfehler: No space left on device\n", 1, "/dev/full"},
+      {{"--version"},
+       nothing,
+       "velmor: Schreibfehler: der Datenträger ist voll\n",
+       1,
+       full_device()},
       {{"export", "--bogus"},
        nothing,
        "velmor export: unbekannte Option „--bogus“\n"

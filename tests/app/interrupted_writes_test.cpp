@@ -12,7 +12,7 @@
 #include "copies_fixture.h"
 #include "store/file_checks.h"
 #include "support/files.h"
-#include "velmor_child.h"
+#include "support/velmor_child.h"
 
 namespace velmor::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include "store/database_copies.h"
 #include "store/file_checks.h"
 #include "support/files.h"
-#include "velmor_child.h"
+#include "support/velmor_child.h"
 
 namespace velmor::testing {
 namespace {

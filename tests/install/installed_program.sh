@@ -8,7 +8,8 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 fail() { echo "installed program: $*" >&2; exit 1; }
 
-DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
+DESTDIR=$root cmake --install "$build" --prefix /usr >"$root/install.log"
+: >"$root/empty"
 for file in usr/bin/velmor usr/share/man/man1/velmor.1 usr/share/man/de/man1/velmor.1 \
             usr/share/doc/velmor/README.md usr/share/doc/velmor/copyright; do
   [ -f "$root/$file" ] || fail "$file was not installed"
@@ -19,7 +20,7 @@ velmor=$root/usr/bin/velmor
 # Each case: the arguments, the status, what standard output and standard error begin with.
 check() {
   local arguments=$1 status=$2 out=$3 err=$4 got=0
-  "$velmor" $arguments >"$root/out" 2>"$root/err" </dev/null || got=$?
+  "$velmor" $arguments >"$root/out" 2>"$root/err" <"$root/empty" || got=$?
   [ "$got" = "$status" ] || fail "velmor $arguments: status $got, not $status"
   [[ "$(cat "$root/out")" == "$out"* ]] || fail "velmor $arguments printed: $(cat "$root/out")"
   [[ "$(cat "$root/err")" == "$err"* ]] || fail "velmor $arguments said: $(cat "$root/err")"
@@ -33,9 +34,10 @@ check "--bogus" 2 "" "velmor: unbekannte Option „--bogus“
 „velmor --help“"
 check "-C $root/none" 1 "" "velmor: in das Verzeichnis „$root/none“ kann nicht gewechselt werden"
 [ "$(wc -l <"$root/err")" = 1 ] || fail "a directory that cannot be entered took more than one line"
-# Output that cannot be written is a fault, not a success.
+# Output that cannot be written is a fault, not a success: a full disk of the test's own.
+mknod "$root/full" c 1 7
 got=0
-"$velmor" --version >/dev/full 2>"$root/err" || got=$?
+"$velmor" --version >"$root/full" 2>"$root/err" || got=$?
 [ "$got" = 1 ] || fail "--version into a full disk: status $got, not 1"
 grep -q "^velmor: Schreibfehler" "$root/err" || fail "--version into a full disk said: $(cat "$root/err")"
 

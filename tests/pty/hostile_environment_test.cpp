@@ -22,6 +22,7 @@
 #include "pty_session.h"
 #include "store/store.h"
 #include "support/busy_file.h"
+#include "support/device_nodes.h"
 #include "support/example_rates.h"
 #include "support/files.h"
 #include "support/joined.h"
@@ -255,7 +256,7 @@ TEST(HostileEnvironment, AnUnwritablePrinterFileIsSaidAndNothingElseIsLost) {
        [](PtySession& s) { fs::create_directory(s.file("VELMOR.PRN")); },
        [](PtySession& s) { fs::remove(s.file("VELMOR.PRN")); }, ""},
       {"VELMOR.PRN on a full disk", false,
-       [](PtySession& s) { fs::create_symlink("/dev/full", s.file("VELMOR.PRN")); },
+       [](PtySession& s) { fs::create_symlink(full_device(), s.file("VELMOR.PRN")); },
        [](PtySession& s) { fs::remove(s.file("VELMOR.PRN")); }, ""},
       {"VELMOR.PRN read-only", true,
        [&](PtySession& s) {

@@ -17,6 +17,7 @@
 #include "reports/print_lines.h"
 #include "reports/print_menu.h"
 #include "support/as_user.h"
+#include "support/device_nodes.h"
 #include "support/fifo.h"
 #include "support/files.h"
 #include "support/test_app.h"
@@ -44,7 +45,7 @@ TEST(FilePrinter, FailuresAreDeviceFaults) {
   FilePrinter unopenable(dir.path.string());  // a directory
   EXPECT_THROW(unopenable.open(), PrinterFault);
 
-  FilePrinter full("/dev/full");
+  FilePrinter full(full_device());
   full.open();
   EXPECT_THROW(full.write(" \r\n"), PrinterFault);
   full.close();
@@ -120,7 +121,7 @@ TEST(FilePrinter, PrintersThatTakeNothingAreDeviceFaultsAndNeverBlock) {
        },
        {}},
       {"a full disk behind the user's link",
-       [](const std::string& prn, Held&) { std::filesystem::create_symlink("/dev/full", prn); },
+       [](const std::string& prn, Held&) { std::filesystem::create_symlink(full_device(), prn); },
        {}},
   };
   IgnoredPrinterSignals as_in_the_program;

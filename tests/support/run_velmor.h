@@ -1,14 +1,14 @@
 #pragma once
 #include <fcntl.h>
-#include <sys/wait.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/files.h"
+#include "support/velmor_child.h"
 
 namespace velmor::testing {
 
@@ -18,44 +18,33 @@ struct Finished {
   std::string out, err;
 };
 
+/// The bytes written to a file held in memory, from its start.
+inline std::string bytes_of(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t n; (n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()))) > 0;)
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  return bytes;
+}
+
 /// The real program (VELMOR_BINARY) run to its end in `dir` with the arguments, standard
-/// input from /dev/null; standard output into `out_file` when one is named (/dev/full),
-/// else kept in Finished::out.
+/// input at its end; standard output into `out_file` when one is named (full_device()),
+/// else kept in Finished::out. What it prints is held in memory, never in a file of its own.
 inline Finished run_velmor(const std::filesystem::path& dir,
                            const std::vector<std::string>& arguments,
                            const std::string& out_file = "") {
-  char out_name[] = "/tmp/velmor-out-XXXXXX";
-  char err_name[] = "/tmp/velmor-err-XXXXXX";
-  const int out_fd =
-      out_file.empty() ? ::mkstemp(out_name) : ::open(out_file.c_str(), O_WRONLY | O_CREAT, 0644);
-  const int err_fd = ::mkstemp(err_name);
-  std::vector<std::string> words{VELMOR_BINARY};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int in = ::open("/dev/null", O_RDONLY);
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    ::dup2(in, 0);
-    ::dup2(out_fd, 1);
-    ::dup2(err_fd, 2);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ::close(out_fd);
-  ::close(err_fd);
+  VelmorChild child{dir, arguments, "", ""};
+  child.out_fd = out_file.empty() ? ::memfd_create("velmor-out", MFD_CLOEXEC)
+                                  : ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  child.err_fd = ::memfd_create("velmor-err", MFD_CLOEXEC);
   Finished finished;
-  finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (out_file.empty()) {
-    finished.out = file_bytes(out_name);
-    ::unlink(out_name);
+  if (child.out_fd >= 0 && child.err_fd >= 0) {
+    finished.status = ended(child.start());
+    if (out_file.empty()) finished.out = bytes_of(child.out_fd);
+    finished.err = bytes_of(child.err_fd);
   }
-  finished.err = file_bytes(err_name);
-  ::unlink(err_name);
+  if (child.out_fd >= 0) ::close(child.out_fd);
+  if (child.err_fd >= 0) ::close(child.err_fd);
   return finished;
 }
 

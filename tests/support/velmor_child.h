@@ -12,8 +12,9 @@
 namespace velmor::testing {
 
 /// The real program (VELMOR_BINARY, or `program` with the words before velmor's own, as a
-/// tracer runs it) started in `dir`, standard input from /dev/null, standard output and
-/// error into the files named; under the file-size limit given.
+/// tracer runs it) started in `dir`, standard input at its end at once, standard output
+/// and error into the files named, or onto the descriptors given; under the file-size
+/// limit given.
 struct VelmorChild {
   std::filesystem::path dir;
   std::vector<std::string> arguments;
@@ -21,6 +22,7 @@ struct VelmorChild {
   rlim_t file_size_limit = RLIM_INFINITY;
   std::vector<std::string> program = {};
   std::vector<std::string> environment = {};  ///< "NAME=value", set in the child
+  int out_fd = -1, err_fd = -1;               ///< used instead of out and err where set
 
   pid_t start() const {
     std::vector<std::string> words(program);
@@ -32,13 +34,18 @@ struct VelmorChild {
     std::vector<std::string> variables(environment);
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out_fd < 0 || err_fd < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
-    ::dup2(in, 0);
-    ::dup2(out_fd, 1);
-    ::dup2(err_fd, 2);
+    // An input that ends at once, as /dev/null's, without a device of the machine.
+    int input[2];
+    if (::pipe(input) != 0) ::_exit(127);
+    ::close(input[1]);
+    const int to_out =
+        out_fd >= 0 ? out_fd : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int to_err =
+        err_fd >= 0 ? err_fd : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (to_out < 0 || to_err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
+    ::dup2(input[0], 0);
+    ::dup2(to_out, 1);
+    ::dup2(to_err, 2);
     for (std::string& variable : variables) ::putenv(variable.data());
     // As a program started from a terminal has them, whoever started the tests.
     sigset_t none;
