@@ -242,7 +242,7 @@ int run_export(const Invocation& invocation) {
     if (request.output.empty()) return print_out(kCommand, csv);
     WholeFile file(request.output, WholeFile::Existing::Replace, database_files(kDatabaseFile));
     file.write(csv);
-    file.place(WholeFile::new_file_mode());
+    file.place(new_file_mode());
     return 0;
   });
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "files/output_files.h"
 #include "pdf/pdf_document.h"
 #include "text/system_errors.h"
 
@@ -65,59 +66,12 @@ bool write_all(int fd, const std::string& bytes) {
   return true;
 }
 
-/// The file a new file gets, as the umask lets it.
-mode_t new_file_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-// velmor judges the names of its outputs by the same rule; this program uses nothing of
-// velmor's but text/, which does no I/O, so the few lines are its own.
-
-/// A file told from any other: by its device and inode where it exists (a link is the file
-/// it leads to), by its directory's and its name where it does not yet.
-struct FileIdentity {
-  dev_t device;
-  ino_t inode;
-  std::string name;  ///< empty for a file that exists
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
-std::optional<FileIdentity> identity_of(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return FileIdentity{st.st_dev, st.st_ino, {}};
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (errno != ENOENT || ::stat(parent.empty() ? "." : parent.c_str(), &st) != 0)
-    return std::nullopt;
-  return FileIdentity{st.st_dev, st.st_ino, std::filesystem::path(path).filename().string()};
-}
-
 /// The file the input is read from; standard input where it is a file.
 std::optional<FileIdentity> input_identity(const std::string& input) {
   if (!input.empty() && input != "-") return identity_of(input);
   struct stat st {};
   if (::fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return FileIdentity{st.st_dev, st.st_ino, {}};
-}
-
-/// What a file of that type is, for the line that refuses to replace it.
-const char* kind_of(mode_t mode) {
-  switch (mode & S_IFMT) {
-    case S_IFDIR:
-      return "ein Verzeichnis";
-    case S_IFLNK:
-      return "eine symbolische Verknüpfung";
-    case S_IFCHR:
-    case S_IFBLK:
-      return "ein Gerät";
-    case S_IFIFO:
-      return "eine FIFO";
-    case S_IFSOCK:
-      return "ein Socket";
-    default:
-      return "keine normale Datei";
-  }
 }
 
 /// Refuses an output that is the input, however it is spelt, or a file there that is no
@@ -134,19 +88,12 @@ void judge_output(const std::string& file, const std::string& input) {
                           kind_of(st.st_mode) + "; ersetzt wird nur eine normale Datei");
 }
 
-/// The permissions of the file replaced, and its owner and group where the program may
-/// give them: as root, or as its owner (for the group). Given before the permissions, for
-/// a change of owner clears the set-user-ID and set-group-ID bits.
+/// The permissions of the file replaced, which hands on its owner too where it may; those
+/// of a new file where there is none.
 mode_t mode_taken_over(int fd, const std::string& file) {
   struct stat replaced {};
   if (::lstat(file.c_str(), &replaced) != 0 || !S_ISREG(replaced.st_mode)) return new_file_mode();
-  const uid_t user = ::geteuid();
-  if (user == 0 || user == replaced.st_uid) {
-    if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
-      // Refused: the file is the program's user's and group's, as any file it makes.
-    }
-  }
-  return replaced.st_mode & 07777;
+  return take_over(fd, replaced);
 }
 
 }  // namespace

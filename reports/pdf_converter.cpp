@@ -294,7 +294,7 @@ void ConverterPdfWriter::write_pdf(const std::string& file_name, std::string_vie
   try {
     WholeFile pdf(file_name, WholeFile::Existing::Replace);
     convert(pdf, printer_bytes, deadline);
-    pdf.place(WholeFile::new_file_mode());
+    pdf.place(new_file_mode());
   } catch (const FileFault& e) {
     throw file_fault(e.error);
   }

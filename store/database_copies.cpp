@@ -344,7 +344,7 @@ KeptFile restore_database(const std::string& copy, const std::string& path,
   if (current)
     kept_file =
         keep_replaced(lock.fd(), file, status.st_mode & 07777, paths.beside(kept.c_str()), journal);
-  restored.place(current ? status.st_mode & 07777 : WholeFile::new_file_mode());
+  restored.place(current ? status.st_mode & 07777 : new_file_mode());
   return kept_file;
 }
 

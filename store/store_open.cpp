@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "files/output_files.h"
 #include "store/file_checks.h"
 #include "store/store.h"
 #include "store/store_impl.h"
@@ -17,11 +18,6 @@
 namespace velmor {
 
 namespace {
-
-std::string directory_of(const std::string& path) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  return parent.empty() ? "." : parent.string();
-}
 
 /// Opens (or creates empty) the file and takes the lock that keeps a second velmor away.
 FileLock open_and_lock(const std::string& path, bool& created) {

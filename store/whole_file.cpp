@@ -16,25 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include "files/output_files.h"
 #include "store/file_checks.h"
 
 namespace velmor {
 
 namespace {
-
-std::string directory_of(const std::string& path) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  return parent.empty() ? "." : parent.string();
-}
-
-/// A name in a directory is on the disk only once the directory is.
-bool sync_directory(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
-  ::close(fd);
-  return synced;
-}
 
 /// Gives the temporary the name unless a file has it: atomically where the file system
 /// can (renameat2), else by a second link, which fails alike on a name that is taken.
@@ -103,55 +90,6 @@ extern "C" void remove_live_temporaries(int signal) {
   // handler returns, it ends the program as it would have without the handler.
   ::raise(signal);
   errno = saved;
-}
-
-/// What a file of that type is, for the line that refuses to replace it.
-const char* kind_of(mode_t mode) {
-  switch (mode & S_IFMT) {
-    case S_IFDIR:
-      return "ein Verzeichnis";
-    case S_IFLNK:
-      return "eine symbolische Verknüpfung";
-    case S_IFCHR:
-    case S_IFBLK:
-      return "ein Gerät";
-    case S_IFIFO:
-      return "eine FIFO";
-    case S_IFSOCK:
-      return "ein Socket";
-    default:
-      return "keine normale Datei";
-  }
-}
-
-/// A file told from any other: by its device and inode where it exists, by its directory's
-/// and its name where it does not yet. A link is the file it leads to.
-struct FileIdentity {
-  dev_t device;
-  ino_t inode;
-  std::string name;  ///< empty for a file that exists
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
-std::optional<FileIdentity> identity_of(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return FileIdentity{st.st_dev, st.st_ino, {}};
-  if (errno != ENOENT || ::stat(directory_of(path).c_str(), &st) != 0) return std::nullopt;
-  return FileIdentity{st.st_dev, st.st_ino, std::filesystem::path(path).filename().string()};
-}
-
-/// The permissions of the file replaced, and its owner and group given to the temporary
-/// where the program may: as root, or as its owner for the group (which the system then
-/// allows only for a group the user is in). Given before the permissions are set, for a
-/// change of owner clears the set-user-ID and set-group-ID bits.
-mode_t take_over(int fd, const struct stat& replaced) {
-  const uid_t user = ::geteuid();
-  if (user == 0 || user == replaced.st_uid) {
-    if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) {
-      // Refused: the file is the program's user's and group's, as any file it makes.
-    }
-  }
-  return replaced.st_mode & 07777;
 }
 
 }  // namespace
@@ -275,12 +213,6 @@ void WholeFile::place(mode_t mode) {
   placed_ = true;
   leave_temporary(std::exchange(registered_, -1));
   if (!sync_directory(directory_of(path_))) fail(errno);
-}
-
-mode_t WholeFile::new_file_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
 }
 
 void remove_temporaries_on_signals() {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/output_files.h"
 #include "store/store.h"
 
 namespace velmor {
@@ -66,10 +67,8 @@ class WholeFile {
   /// Puts the file on the disk with the permissions given, then under its name: Replace
   /// takes the place of a file of that name, Refuse leaves such a file as it is and throws,
   /// NextFree leaves it as it is and takes the next free name.
+  /// (new_file_mode() gives the permissions of a file made new.)
   void place(mode_t mode);
-
-  /// The permissions of a file made new: 0666 less the umask.
-  static mode_t new_file_mode();
 
  private:
   void make_temporary();
