@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "store/record_columns.h"
 #include "store/store.h"
 #include "text/cp437.h"
 #include "text/dates.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr int kFieldCount = 12;
 constexpr int kStartReadingField = 7;
-/// SATZNR has three characters.
-constexpr std::int32_t kMaxTripDays = 999;
 
 /// A check made when a field is left forward, and again before a day is saved; the
 /// first that fails decides.
@@ -279,7 +278,7 @@ void TripEntry::save(App& app, int& current) {
   }
 
   const std::int32_t rows = app.store.row_count(Table::Reise);
-  if (rows >= kMaxTripDays) {
+  if (rows >= kMostTripDays) {
     // The next number would not fit; a cut number would collide with a stored one.
     message(app, "Maximal 999 Reisetage speicherbar");
     current = 1;
