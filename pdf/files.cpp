@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "files/output_files.h"
+#include "files/temporaries.h"
 #include "pdf/pdf_document.h"
 #include "text/system_errors.h"
 
@@ -122,18 +123,32 @@ void write_output(const std::string& pdf, const std::string& file, const std::st
     return;
   }
   judge_output(file, input);
-  std::string temporary = file + ".XXXXXX";
-  Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  // Hidden beside the file, as velmor's own temporaries are, and gone with the program
+  // when a signal ends it.
+  std::string temporary = (std::filesystem::path(directory_of(file)) / ".").string();
+  temporary += std::filesystem::path(file).filename().string();
+  temporary += ".XXXXXX";
+  int slot = -1;
+  Descriptor fd([&] {
+    const EndingSignalsHeld held;
+    const int made = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (made >= 0) slot = enter_temporary(temporary);
+    return made;
+  }());
   if (fd.get() < 0)
     throw ConversionFault(quoted(file) + " kann nicht geschrieben werden: " + reason(errno));
   const bool written = ::fchmod(fd.get(), mode_taken_over(fd.get(), file)) == 0 &&
-                       write_all(fd.get(), pdf) && fd.close();
+                       write_all(fd.get(), pdf) && ::fsync(fd.get()) == 0 && fd.close();
   const int error = errno;
   if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
     const int fault = written ? errno : error;
     ::unlink(temporary.c_str());
+    leave_temporary(slot);
     throw ConversionFault(quoted(file) + " kann nicht geschrieben werden: " + reason(fault));
   }
+  leave_temporary(slot);
+  if (!sync_directory(directory_of(file)))
+    throw ConversionFault(quoted(file) + " kann nicht geschrieben werden: " + reason(errno));
 }
 
 }  // namespace velmor

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "files/temporaries.h"
 #include "pdf/command_line.h"
 #include "pdf/files.h"
 #include "pdf/pages.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     say("ein PDF gehört nicht auf das Terminal: -o DATEI");
     return velmor::kPdfExitUsage;
   }
+  velmor::remove_temporaries_on_signals();
   try {
     const velmor::PrintedPages laid_out = velmor::split_pages(velmor::read_input(line.input));
     if (laid_out.empty()) throw velmor::ConversionFault("die Eingabe ist leer");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "files/output_files.h"
+#include "files/temporaries.h"
 #include "store/file_checks.h"
 
 namespace velmor {
@@ -31,65 +32,6 @@ int rename_unless_taken(const std::string& from, const std::string& to) {
   if (::link(from.c_str(), to.c_str()) != 0) return errno;
   ::unlink(from.c_str());
   return 0;
-}
-
-/// The temporaries not yet placed, where a signal's handler finds them: it may neither
-/// allocate nor lock, so the names are copied into fixed buffers, and a slot counts once
-/// `live` says so. Global, for a handler has no other way to them. A program writes a
-/// few files at a time; a temporary beyond the slots, or with a longer name than a path
-/// can have, is removed only by its object. (SQLite writes a copy into a temporary
-/// without a journal, so there is none beside it to remove.)
-struct LiveTemporary {
-  std::atomic<bool> live{false};
-  char path[PATH_MAX];
-};
-LiveTemporary live_temporaries[8];
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-/// The ending signals held back while a temporary is made and entered, so that none finds
-/// the file made but not yet entered.
-class EndingSignalsHeld {
- public:
-  EndingSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signal : kEndingSignals) sigaddset(&held, signal);
-    ::sigprocmask(SIG_BLOCK, &held, &before_);
-  }
-  ~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
-  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
- private:
-  sigset_t before_;
-};
-
-int enter_temporary(const std::string& path) {
-  if (path.size() >= sizeof LiveTemporary::path) return -1;
-  for (int slot = 0; slot < static_cast<int>(std::size(live_temporaries)); ++slot) {
-    LiveTemporary& entry = live_temporaries[slot];
-    if (entry.live.load()) continue;
-    std::memcpy(entry.path, path.c_str(), path.size() + 1);
-    entry.live.store(true);
-    return slot;
-  }
-  return -1;
-}
-
-void leave_temporary(int slot) {
-  if (slot >= 0) live_temporaries[slot].live.store(false);
-}
-
-extern "C" void remove_live_temporaries(int signal) {
-  const int saved = errno;
-  for (const LiveTemporary& entry : live_temporaries)
-    if (entry.live.load()) ::unlink(entry.path);
-  // SA_RESETHAND has given the signal its default action back: delivered once the
-  // handler returns, it ends the program as it would have without the handler.
-  ::raise(signal);
-  errno = saved;
 }
 
 }  // namespace
@@ -213,20 +155,6 @@ void WholeFile::place(mode_t mode) {
   placed_ = true;
   leave_temporary(std::exchange(registered_, -1));
   if (!sync_directory(directory_of(path_))) fail(errno);
-}
-
-void remove_temporaries_on_signals() {
-  struct sigaction action {};
-  action.sa_handler = remove_live_temporaries;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
-  action.sa_flags = SA_RESETHAND;
-  for (const int signal : kEndingSignals) {
-    struct sigaction before {};
-    // nohup's SIGHUP, a background job's SIGINT: ignored, they stay so.
-    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    ::sigaction(signal, &action, nullptr);
-  }
 }
 
 }  // namespace velmor

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/output_files.h"
+#include "files/temporaries.h"
 #include "store/store.h"
 
 namespace velmor {
@@ -84,10 +85,5 @@ class WholeFile {
   int registered_ = -1;  ///< its place among the temporaries a signal removes
   bool placed_ = false;
 };
-
-/// Makes SIGINT, SIGTERM and SIGHUP remove every temporary of a WholeFile not yet placed
-/// before they end the program as they would have; a signal ignored when the program
-/// started stays ignored.
-void remove_temporaries_on_signals();
 
 }  // namespace velmor

@@ -27,13 +27,13 @@ struct ConverterRun {
   }
 };
 
-/// Runs the program with the input bytes on standard input and standard output into a
+/// The program started with the input bytes on standard input and standard output into a
 /// file, as velmor does; `environment` is added to the test's own. It works in the test's
-/// directory with `in_dir`, else where the test does.
-inline ConverterRun run_converter(const TempDir& dir, const std::vector<std::string>& arguments,
-                                  const std::string& input,
-                                  const std::vector<std::string>& environment = {},
-                                  bool in_dir = false) {
+/// directory with `in_dir`, else where the test does. Its pid, or 0 when it cannot start.
+inline pid_t start_converter(const TempDir& dir, const std::vector<std::string>& arguments,
+                             const std::string& input,
+                             const std::vector<std::string>& environment = {},
+                             bool in_dir = false) {
   const std::string in = dir.file("run.in"), out = dir.file("run.out"), err = dir.file("run.err");
   write_file(in, input);
   posix_spawn_file_actions_t files;
@@ -53,18 +53,31 @@ inline ConverterRun run_converter(const TempDir& dir, const std::vector<std::str
   for (std::string& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
   pid_t pid = 0;
-  ConverterRun run;
   if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0) {
     ADD_FAILURE() << "cannot start " << argv[0];
-  } else {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    pid = 0;
   }
   posix_spawn_file_actions_destroy(&files);
-  run.out = file_bytes(out);
-  run.err = file_bytes(err);
+  return pid;
+}
+
+/// How the program started by start_converter ended, and what it printed.
+inline ConverterRun finish_converter(const TempDir& dir, pid_t pid) {
+  ConverterRun run;
+  int status = 0;
+  if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = file_bytes(dir.file("run.out"));
+  run.err = file_bytes(dir.file("run.err"));
   return run;
+}
+
+/// The program run to its end, as start_converter starts it.
+inline ConverterRun run_converter(const TempDir& dir, const std::vector<std::string>& arguments,
+                                  const std::string& input,
+                                  const std::vector<std::string>& environment = {},
+                                  bool in_dir = false) {
+  return finish_converter(dir, start_converter(dir, arguments, input, environment, in_dir));
 }
 
 }  // namespace velmor::testing

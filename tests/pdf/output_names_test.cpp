@@ -1,11 +1,13 @@
 // The name velmor-pdf's -o is given: never its own input, however spelt; never a file there
 // that is not a regular one; "-" for standard output; a file replaced keeps its mode and owner.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -139,6 +141,42 @@ TEST(ConverterOutput, AReplacedFileKeepsItsModeAndOwner) {
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(st.st_uid, kNobody);
   EXPECT_EQ(st.st_gid, kNobody);
+}
+
+TEST(ConverterOutput, ASignalWhileTheFileIsWrittenLeavesNoTemporary) {
+  // Pages enough that writing the PDF takes a moment once its temporary is there.
+  std::string report;
+  for (int page = 0; page < 400; ++page) {
+    for (int line = 0; line < 60; ++line)
+      report += "Seite " + std::to_string(page) + " Zeile " + std::to_string(line) + "\r\n";
+    report += "\f";
+  }
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const TempDir dir;
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.path.c_str(), IN_CREATE), 0);
+    const pid_t pid = start_converter(dir, {"-o", "bericht.pdf"}, report, {}, true);
+    // The signal comes as soon as a file other than the run's own appears: the temporary.
+    alignas(inotify_event) char events[4096];
+    for (bool seen = false; !seen;) {
+      const ssize_t got = ::read(watch, events, sizeof events);
+      ASSERT_GT(got, 0);
+      for (char* at = events; at < events + got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if (event->len > 0 && !std::string(event->name).starts_with("run.")) seen = true;
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    ::kill(pid, signal);
+    const ConverterRun run = finish_converter(dir, pid);
+    ::close(watch);
+    EXPECT_TRUE(run.status == 128 + signal || run.status == 0) << run.status << run.err;
+    const std::vector<std::string> names = names_in(dir);
+    EXPECT_TRUE(names.empty() || names == std::vector<std::string>{"bericht.pdf"})
+        << ::testing::PrintToString(names);
+  }
 }
 
 }  // namespace
