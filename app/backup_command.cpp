@@ -88,8 +88,9 @@ int run_backup(const Invocation& invocation) {
     std::error_code error;
     const OwnCopies copies(directory, error);
     if (error)
-      return file_fault(kCommand, "das Verzeichnis " + directory.string() +
-                                      " kann nicht gelesen werden: " + errno_reason(error.value()));
+      return file_fault(
+          kCommand, "das Verzeichnis " + directory.string() +
+                        " kann nicht gelesen werden: " + errno_reason(error.value(), Access::Read));
     int status = 0;
     for (const std::string& name :
          copies_to_remove(copies.names(), request.keep, copy.filename())) {

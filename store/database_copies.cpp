@@ -191,7 +191,8 @@ KeptFile keep_replaced(int fd, const std::string& path, mode_t mode, const std::
     } const read{::open(journal.c_str(), O_RDONLY | O_CLOEXEC)};
     struct stat status {};
     if (read.fd < 0 || ::fstat(read.fd, &status) != 0)
-      throw FileFault(journal + " kann nicht gelesen werden: " + errno_reason(errno), errno);
+      throw FileFault(journal + " kann nicht gelesen werden: " + errno_reason(errno, Access::Read),
+                      errno);
     WholeFile beside(kept_file.name + "-journal", WholeFile::Existing::Refuse);
     beside.copy_from(read.fd, journal);
     beside.place(status.st_mode & 07777);

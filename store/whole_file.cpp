@@ -115,7 +115,8 @@ void WholeFile::copy_from(int fd, const std::string& name) {
     const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0)
-      throw FileFault(name + " kann nicht gelesen werden: " + errno_reason(errno), errno);
+      throw FileFault(name + " kann nicht gelesen werden: " + errno_reason(errno, Access::Read),
+                      errno);
     if (got == 0) return;
     write({buffer, static_cast<std::size_t>(got)});
     at += got;

@@ -30,7 +30,8 @@ constexpr ErrnoReason kErrnoReasons[] = {
 
 }  // namespace
 
-std::string errno_reason(int error) {
+std::string errno_reason(int error, Access access) {
+  if (access == Access::Read && (error == EACCES || error == EPERM)) return "keine Leserechte";
   for (const ErrnoReason& known : kErrnoReasons)
     if (known.error == error) return known.reason;
   // A rare one keeps the system's own words, for whoever has to look it up.
