@@ -206,13 +206,17 @@ TEST_F(BackupFixture, AReplacedFileKeepsItsModeAndTheOwnerTheProgramMayGiveIt) {
       {"nobody replaces root's file", {0, 0, 0640}, true, {kNobody, kNobody, 0640}},
   };
   fs::permissions(dir.path, fs::perms::all);  // nobody may write in it
+  std::string unreachable;
+  const std::string binary = binary_for_nobody(VELMOR_BINARY, unreachable);
+  if (!unreachable.empty()) GTEST_SKIP() << unreachable;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write_file(csv, "alt");
     ASSERT_EQ(::chown(csv.c_str(), c.old_file.user, c.old_file.group), 0);
     ASSERT_EQ(::chmod(csv.c_str(), c.old_file.mode), 0);
     const auto status = [&] {
-      return std::to_string(run_velmor(dir.path, {"export", "-o", "reisen.csv"}).status);
+      return std::to_string(
+          run_velmor(dir.path, {"export", "-o", "reisen.csv"}, "", binary).status);
     };
     EXPECT_EQ(c.as_nobody ? output_as(kNobody, status) : status(), "0");
     EXPECT_TRUE(file_bytes(csv).starts_with("\xEF\xBB\xBFSatz;"));

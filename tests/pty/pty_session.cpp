@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/as_user.h"
 #include "text/cp437.h"
 
 namespace velmor::testing {
@@ -56,63 +57,6 @@ std::filesystem::path make_temp_dir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "velmor-pty-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   return pattern;
-}
-
-constexpr uid_t kNobody = 65534;
-
-/// Drops root for the user nobody; false when that fails.
-bool become_nobody() {
-  return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
-}
-
-/// Whether the user nobody may run the file: asked of a child that is nobody, so that
-/// every directory above it counts as the kernel counts it.
-bool nobody_can_run(const std::string& binary) {
-  const pid_t child = ::fork();
-  if (child < 0) return false;
-  if (child == 0) ::_exit(become_nobody() && ::access(binary.c_str(), X_OK) == 0 ? 0 : 1);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-/// The copies of binaries' directories made for the user nobody, removed when the
-/// tests end.
-struct UnprivilegedCopies {
-  std::vector<std::pair<std::string, std::string>> binaries;  ///< original, copy
-  std::vector<std::filesystem::path> dirs;
-  ~UnprivilegedCopies() {
-    std::error_code ec;
-    for (const auto& dir : dirs) std::filesystem::remove_all(dir, ec);
-  }
-};
-
-/// The program where the user nobody can run it: the binary itself, or a copy of the
-/// files of its directory in a directory of its own that everyone may enter. Sets
-/// `problem` and returns the binary unchanged when neither is possible.
-std::string binary_for_nobody(const std::string& binary, std::string& problem) {
-  static UnprivilegedCopies copies;
-  for (const auto& [original, copy] : copies.binaries)
-    if (original == binary) return copy;
-  if (nobody_can_run(binary)) return binary;
-
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path dir = make_temp_dir();
-  copies.dirs.push_back(dir);
-  ::chmod(dir.c_str(), 0755);
-  // The files beside the binary come along: programs it starts are looked for there.
-  for (const auto& entry : fs::directory_iterator(fs::path(binary).parent_path(), ec))
-    if (entry.is_regular_file(ec)) fs::copy_file(entry.path(), dir / entry.path().filename(), ec);
-  const std::string copy = (dir / fs::path(binary).filename()).string();
-  if (!nobody_can_run(copy)) {
-    problem = "the user nobody can reach neither " + binary + " nor a copy of it in " +
-              dir.string() + ": tests that run the program unprivileged are skipped";
-    return binary;
-  }
-  copies.binaries.emplace_back(binary, copy);
-  return copy;
 }
 
 }  // namespace

@@ -27,13 +27,16 @@ inline std::string bytes_of(int fd) {
   return bytes;
 }
 
-/// The real program (VELMOR_BINARY) run to its end in `dir` with the arguments, standard
-/// input at its end; standard output into `out_file` when one is named (full_device()),
-/// else kept in Finished::out. What it prints is held in memory, never in a file of its own.
+/// The real program (VELMOR_BINARY, or the binary given) run to its end in `dir` with the
+/// arguments, standard input at its end; standard output into `out_file` when one is named
+/// (full_device()), else kept in Finished::out. What it prints is held in memory, never in
+/// a file of its own.
 inline Finished run_velmor(const std::filesystem::path& dir,
                            const std::vector<std::string>& arguments,
-                           const std::string& out_file = "") {
+                           const std::string& out_file = "",
+                           const std::string& binary = VELMOR_BINARY) {
   VelmorChild child{dir, arguments, "", ""};
+  child.binary = binary;
   child.out_fd = out_file.empty() ? ::memfd_create("velmor-out", MFD_CLOEXEC)
                                   : ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   child.err_fd = ::memfd_create("velmor-err", MFD_CLOEXEC);

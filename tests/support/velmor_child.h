@@ -23,10 +23,11 @@ struct VelmorChild {
   std::vector<std::string> program = {};
   std::vector<std::string> environment = {};  ///< "NAME=value", set in the child
   int out_fd = -1, err_fd = -1;               ///< used instead of out and err where set
+  std::string binary = VELMOR_BINARY;         ///< or a copy the user nobody may run
 
   pid_t start() const {
     std::vector<std::string> words(program);
-    words.push_back(VELMOR_BINARY);
+    words.push_back(binary);
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
