@@ -1,7 +1,6 @@
 #include "store/file_checks.h"
 
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -208,8 +207,7 @@ void judge_values(const std::string& path, Database& db, const SchemaVersions& v
     names.bind_text(1, table.name);
     while (names.step()) {
       for (const ColumnDef& column : table.columns)
-        if (::strcasecmp(column.name.c_str(), std::string(names.text(0)).c_str()) == 0)
-          columns.push_back(&column);
+        if (same_name(column.name, names.text(0))) columns.push_back(&column);
     }
     if (columns.empty()) continue;
     std::string selected;

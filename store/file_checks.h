@@ -44,9 +44,9 @@ struct DatabasePaths {
 /// Refuses the file when a WAL lies beside it, or a journal that is a link, no plain file,
 /// another user's (neither the database file's owner nor the user running velmor) or
 /// names a super-journal: things SQLite would act on, or hang on, which velmor never
-/// makes. True
-/// when a journal holds a transaction to roll back (its first byte is not zero, SQLite's
-/// test); whether it is hot, a writer's lock decides, which only SQLite can tell.
+/// makes. True when a journal holds a transaction to roll back (its first byte is not
+/// zero, SQLite's test); whether it is hot, a writer's lock decides, which only SQLite
+/// can tell.
 bool judge_companions(const DatabasePaths& paths);
 
 /// True when the file open at fd begins with SQLite's header.

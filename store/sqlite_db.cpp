@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "files/output_files.h"
 #include "store/sqlite_reasons.h"
 #include "store/sqlite_vfs.h"
 
@@ -309,13 +310,11 @@ void Database::copy_to(const std::string& path) {
   if (rc != SQLITE_OK) throw_sqlite_error(copy.db_.get(), rc, "backup");
   if (stepped != SQLITE_DONE) throw_sqlite_error(nullptr, stepped, "backup");
   // The new file's name is durable only once its directory is.
-  const std::filesystem::path directory = std::filesystem::path(path).parent_path();
-  const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_CLOEXEC);
-  const int error = fd < 0 || ::fsync(fd) != 0 ? errno : 0;
-  if (fd >= 0) ::close(fd);
-  if (error != 0)
+  if (!sync_directory(directory_of(path))) {
+    const int error = errno;
     throw SqliteFailure(*sqlite_reason(SQLITE_IOERR_DIR_FSYNC, error), SQLITE_IOERR_DIR_FSYNC,
                         error);
+  }
 }
 
 }  // namespace velmor

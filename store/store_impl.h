@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "store/sqlite_db.h"
-#include "store/sqlite_reasons.h"
 #include "store/store.h"
 #include "store/store_schema.h"
 
@@ -106,9 +105,8 @@ struct Store::Impl {
         }
         // A read that fails is the reading mask's to say; only a save is asked about.
         if (!writing || !failure.storage_fault() || !retry_prompt) throw;
-        const Holdup fault{
-            Holdup::Kind::Fault,
-            sqlite_reason(failure.code, failure.system_error).value_or(failure.what())};
+        // Its message is the German reason, made where SQLite failed.
+        const Holdup fault{Holdup::Kind::Fault, failure.what()};
         if (!retry_prompt(fault)) throw StoreFaultGivenUp(fault.reason);
       }
     }

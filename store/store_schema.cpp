@@ -19,10 +19,6 @@ TableDef define(Table table, std::string name, std::vector<IndexDef> indexes) {
   return def;
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
 /// How SQLite stores a value into a column declared with this type (its affinity).
 enum class Affinity { Text, Numeric, Integer, Real, Blob };
 Affinity affinity_of(std::string_view declared) {
@@ -370,6 +366,10 @@ struct FoundSchema {
 };
 
 }  // namespace
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
 
 const std::vector<TableDef>& table_defs() {
   static const std::vector<TableDef> defs = {

@@ -54,6 +54,9 @@ inline const TableDef& table_def(Table t) {
   return table_defs()[static_cast<std::size_t>(t)];
 }
 
+/// True when the two name the same table, column or index: names are case-blind in SQLite.
+bool same_name(std::string_view a, std::string_view b);
+
 /// What the database holds of the schema.
 struct SchemaFinding {
   /// Set when the file is not this program's database: which object differs, in German
