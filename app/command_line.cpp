@@ -198,10 +198,7 @@ std::string enter_directory(const std::string& directory) {
     case EPERM:
       reason = "keine Berechtigung";
       break;
-    case ENAMETOOLONG:
-      reason = "der Name ist zu lang";
-      break;
-    default:
+    default:  // a name too long among them
       reason = errno_reason(error);
   }
   return "in das Verzeichnis " + in_quotes(directory) + " kann nicht gewechselt werden: " + reason;

@@ -30,6 +30,9 @@ std::optional<FileIdentity> identity_of(const std::string& path) {
   return FileIdentity{st.st_dev, st.st_ino, std::filesystem::path(path).filename().string()};
 }
 
+namespace {
+
+/// What a file of that type is, in German.
 const char* kind_of(mode_t mode) {
   switch (mode & S_IFMT) {
     case S_IFDIR:
@@ -46,6 +49,16 @@ const char* kind_of(mode_t mode) {
     default:
       return "keine normale Datei";
   }
+}
+
+}  // namespace
+
+std::optional<Unreplaceable> unreplaceable(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::nullopt;
+  return Unreplaceable{
+      std::string("es ist ") + kind_of(st.st_mode) + "; ersetzt wird nur eine normale Datei",
+      S_ISDIR(st.st_mode) ? EISDIR : EEXIST};
 }
 
 mode_t take_over(int fd, const struct stat& replaced) {

@@ -30,9 +30,16 @@ struct FileIdentity {
 /// The file a path leads to; nothing when neither it nor its directory can be looked at.
 std::optional<FileIdentity> identity_of(const std::string& path);
 
-/// What a file of that type is, in German, for the line that refuses to replace it: "ein
-/// Verzeichnis", "ein Gerät" …
-const char* kind_of(mode_t mode);
+/// A file standing where a new one is to take its place that is no regular file: why it
+/// stays, in German ("es ist ein Gerät; ersetzt wird nur eine normale Datei"), and the
+/// errno a refusal carries.
+struct Unreplaceable {
+  std::string why;
+  int error;
+};
+/// What stands at path, a link not followed, when it is a device, a FIFO, a directory, a
+/// symbolic link to anything or to nothing; nothing where there is no file or a regular one.
+std::optional<Unreplaceable> unreplaceable(const std::string& path);
 
 /// The permissions of the file replaced, for the file open at fd that takes its place, and
 /// its owner and group given to it where the program may: as root, or as its owner for the

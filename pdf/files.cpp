@@ -83,10 +83,8 @@ void judge_output(const std::string& file, const std::string& input) {
     throw ConversionFault(quoted(file) +
                           " kann nicht geschrieben werden: das ist die Eingabe; nichts wurde "
                           "geändert");
-  struct stat st {};
-  if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    throw ConversionFault(quoted(file) + " kann nicht geschrieben werden: es ist " +
-                          kind_of(st.st_mode) + "; ersetzt wird nur eine normale Datei");
+  if (const std::optional<Unreplaceable> standing = unreplaceable(file))
+    throw ConversionFault(quoted(file) + " kann nicht geschrieben werden: " + standing->why);
 }
 
 /// The permissions of the file replaced, which hands on its owner too where it may; those

@@ -84,11 +84,9 @@ void WholeFile::judge_name() const {
       throw FileFault(path_ + " kann nicht geschrieben werden: das ist " + guarded.path + ", " +
                           guarded.what + "; nichts wurde geändert",
                       EEXIST);
-  struct stat st {};
-  if (existing_ == Existing::Replace && ::lstat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    throw FileFault(path_ + " kann nicht geschrieben werden: es ist " + kind_of(st.st_mode) +
-                        "; ersetzt wird nur eine normale Datei",
-                    S_ISDIR(st.st_mode) ? EISDIR : EEXIST);
+  if (existing_ != Existing::Replace) return;
+  if (const std::optional<Unreplaceable> standing = unreplaceable(path_))
+    throw FileFault(path_ + " kann nicht geschrieben werden: " + standing->why, standing->error);
 }
 
 void WholeFile::fail(int error) const {
